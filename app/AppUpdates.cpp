@@ -5,6 +5,8 @@
 
 #include "Zem/PendingFileActions.h"
 #include "app/MainWindow.h"
+#include "app/SoftwareUpdateFrm.h"
+#include "app/options/IndexFolderMove.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "platform/ErrorReportDialog.h"
@@ -161,18 +163,7 @@ TDesktopSearchSoftwareUpdaterCtrl& GetSoftwareUpdaterCtrl() {
         };
         ctrl.Windows.showUpdatePrompt = [](const std::string& version, const std::string& build,
                                            const Services::Update::TSoftwareComponentItem& entry) {
-            std::string running = version;
-            if (!build.empty()) {
-                running += (running.empty() ? "build " : " (build ") + build +
-                           (running.empty() ? "" : ")");
-            }
-            return shell::ShowMessageBox(
-                       "An update is recommended",
-                       "You are running an outdated version of " + AppName() +
-                           (running.empty() ? std::string() : " (" + running + ")") + ". Version " +
-                           entry.BaseVersionDisplay +
-                           " is available with new features and improvements. Update now?",
-                       shell::TBoxKind::kQuestion) == 1;
+            return ShowUpdatePrompt(version, build, entry);
         };
         ctrl.Windows.runUpdateProgress = [](Services::Update::TSoftwareUpdater& updater,
                                             Services::Update::TSoftwareComponentItem& entry) {
@@ -198,7 +189,12 @@ TDesktopSearchSoftwareUpdaterCtrl& GetSoftwareUpdaterCtrl() {
                                       ". No update is available now.",
                                   shell::TBoxKind::kInformation);
         };
-        ctrl.Windows.closeProgramForUpdate = [] { shell::QuitEventLoop(0); };
+        ctrl.Windows.closeProgramForUpdate = [] {
+            // The installer replaces the program: no start again after it exits (a request the
+            // index folder move made).
+            SetRestartRequested(false);
+            shell::QuitEventLoop(0);
+        };
         Services::Reports::GetClientSideReporting().OnActivationCheck = [] {
             GetSoftwareUpdaterCtrl().CheckForUpdates(true, false);
         };

@@ -47,6 +47,37 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The folder with symbolic links, "." and ".." resolved as far as it exists, with "/".
+std::string RealFolder(const std::string& path) {
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(fs::path(path), error);
+    return WithSlash(error ? path : real.string());
+}
+
+bool IsAtOrBelow(const std::string& path, const std::string& folder) {
+    return path.compare(0, folder.size(), folder) == 0;
+}
+
+// Why the data cannot move from the current folder to the destination (both compared as real
+// paths, so that links and ".." do not get round it); empty when it can. `same` is set when
+// the destination is the current folder itself.
+std::string RefusalOf(const std::string& current, const std::string& destination, bool& same) {
+    const std::string from = RealFolder(current);
+    const std::string to = RealFolder(destination);
+    same = to == from;
+    if (same) {
+        return {};
+    }
+    if (IsAtOrBelow(to, from)) {
+        return "The target folder cannot be a sub-folder of the current index folder.";
+    }
+    // The move replaces the destination's index folder: the current data must not lie there.
+    if (IsAtOrBelow(from, to + "Index/")) {
+        return "The target folder cannot hold the current index folder in its Index folder.";
+    }
+    return {};
+}
+
 void SyncPath(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd >= 0) {
@@ -309,8 +340,13 @@ bool ChangeIndexFolder(const std::string& chosen, std::string& error) {
         error = "The target folder is not valid.";
         return false;
     }
-    if (folder.compare(0, current.size(), current) == 0) {
-        error = "The target folder cannot be a sub-folder of the current index folder.";
+    bool same = false;
+    error = RefusalOf(current, folder, same);
+    if (same) {
+        User().SetString(UserKeys::NewUserDataFolder, std::string());
+        return false;
+    }
+    if (!error.empty()) {
         return false;
     }
     User().SetString(UserKeys::NewUserDataFolder, folder);
@@ -385,6 +421,19 @@ void ApplyPendingIndexFolderMove(const TIndexFolderMoveHooks& hooks) {
         }
         const std::string destination = WithSlash(pending);
         const std::string source = GetUserDataFolder();
+        // A pending folder stored without today's checks is checked again before anything moves.
+        bool same = false;
+        const std::string refusal = RefusalOf(source, destination, same);
+        if (!refusal.empty()) {
+            Report(hooks, refusal + " The index stays in " + source + ".");
+            User().SetString(UserKeys::NewUserDataFolder, std::string());
+            return;
+        }
+        if (same && destination != source) {
+            // The current folder under another name: nothing to move.
+            User().SetString(UserKeys::NewUserDataFolder, std::string());
+            return;
+        }
         const std::string ancestor = FindExistingAncestorFolder(destination);
         bool created = false;
         bool access = false;

@@ -258,5 +258,68 @@ TEST_F(IndexFolderMoveTest, TheChosenFolderIsCheckedBeforeItIsStored) {
     EXPECT_TRUE(User().GetString(UserKeys::NewUserDataFolder).empty());
 }
 
+// The move removes the destination's Index folder before it copies. With the data moved to
+// X/ZoderizEderer/Index/ZoderizEderer/ earlier, choosing X made that removal delete the live
+// data; the copy then failed and the message said the index stayed in a folder that was gone.
+// A link or ".." to the same places got round the check on the text of the paths.
+TEST_F(IndexFolderMoveTest, ADestinationWhoseIndexHoldsTheCurrentDataIsRefused) {
+    const std::string x = m_root + "x/";
+    const std::string live = x + "ZoderizEderer/Index/ZoderizEderer/";
+    fs::create_directories(live + "Index");
+    std::ofstream(live + "Index/keywords.db") << "live";
+    std::ofstream(live + "Operations.dat") << "live queue";
+    User().SetString(UserKeys::UserDataFolder, live);
+    ASSERT_EQ(GetUserDataFolder(), live);
+    const TTree before = ReadTree(live);
+    fs::create_directory_symlink(x, m_root + "alias-of-x");
+    fs::create_directory_symlink(live + "Index", m_root + "alias-of-index");
+
+    const struct {
+        std::string chosen;
+        const char* error;
+    } cases[] = {
+        {x, "Index folder"},
+        {m_root + "alias-of-x", "Index folder"},
+        {m_root + "alias-of-index", "sub-folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        User().SetString(UserKeys::NewUserDataFolder, std::string());
+        std::string error;
+        EXPECT_FALSE(ChangeIndexFolder(c.chosen, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_TRUE(User().GetString(UserKeys::NewUserDataFolder).empty());
+    }
+    // The current folder under another name: nothing is pending, nothing is an error.
+    fs::create_directories(m_root + "alias");
+    fs::create_directory_symlink(live, m_root + "alias/ZoderizEderer");
+    User().SetString(UserKeys::NewUserDataFolder, m_new);
+    std::string error;
+    EXPECT_FALSE(ChangeIndexFolder(m_root + "alias", error));
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_TRUE(User().GetString(UserKeys::NewUserDataFolder).empty());
+
+    // A pending folder stored before the check is refused at the start, and what the message
+    // says is so: the index is still where it was, whole.
+    for (const std::string& pending : {x + "ZoderizEderer/", m_root + "alias-of-x/ZoderizEderer/",
+                                       m_root + "alias/ZoderizEderer/"}) {
+        SCOPED_TRACE(pending);
+        User().SetString(UserKeys::NewUserDataFolder, pending);
+        std::vector<std::string> errors;
+        TIndexFolderMoveHooks hooks = m_hooks;
+        hooks.showError = [&](const std::string& message) { errors.push_back(message); };
+        ApplyPendingIndexFolderMove(hooks);
+        EXPECT_EQ(ReadTree(live), before);
+        EXPECT_EQ(GetUserDataFolder(), live);
+        EXPECT_TRUE(User().GetString(UserKeys::NewUserDataFolder).empty());
+        if (pending != m_root + "alias/ZoderizEderer/") {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("stays in " + live), std::string::npos) << errors[0];
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace App

@@ -1,5 +1,9 @@
 #include "crawlers/FavoritesIndexing.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "Zem/FileHelpers.h"
 #include "Zem/ZemRegistry.h"
 #include "crawlers/FileIndexingQueries.h"
@@ -130,7 +134,19 @@ TFillDocumentResult TIEFavoritesFileIndexingOperation::FillDocument(
         platform::Utf8ToUtf16(Zem::ExcludeTrailingPathDelimiter(folder));
     fields.AddField(Fields::kDisplayFolder, displayFolder);
     keywords.AddWideText(displayFolder, nullptr, nullptr);
+    // Opened without following a symbolic link (the shortcut may have been swapped for one
+    // since it was checked) and read through that descriptor.
+    int error = 0;
+    const int fd = OpenOrdinaryFile(path, error);
+    if (fd < 0) {
+        return error == ELOOP || error == ENOENT || error == ENOTDIR ? fdrDrop : fdrLocked;
+    }
+    struct TCloseAtEnd {
+        int fd;
+        ~TCloseAtEnd() { ::close(fd); }
+    } closeAtEnd{fd};
     Readers::TZemFileInfoURL shortcut;
+    shortcut.SetOpenDescriptor(fd);
     try {
         shortcut.LoadFromFile(path, nullptr);
     } catch (const Readers::EZemFileInfoOpenFileError&) {

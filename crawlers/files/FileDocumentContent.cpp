@@ -157,11 +157,24 @@ TFillDocumentResult TFileIndexingOperation::FillDocument(
     fields.AddField(Fields::kFileDate, TDateValue{FileDate()});
     keywords.AddWideText(platform::Utf8ToUtf16(path), nullptr, nullptr);
 
+    // The file is read only through the descriptor that the check opened (or, when this run
+    // follows another without a check, one opened the same way): the path may have been
+    // swapped for a symbolic link since, and a link is never read.
+    if (m_file.Get() < 0 && !m_unreadable) {
+        int error = 0;
+        const int fd = OpenOrdinaryFile(path, error);
+        if (fd < 0 && (error == ENOENT || error == ENOTDIR || error == ELOOP)) {
+            return fdrDrop;
+        }
+        if (fd < 0 && error != EACCES && error != EPERM) {
+            return fdrLocked;
+        }
+        m_unreadable = fd < 0;
+        m_file.Reset(fd);
+    }
     vcl::TStringList summary;
     if (m_file.Get() >= 0) {
         Readers::ReadNtfsSummaryProperties(m_file.Get(), summary);
-    } else {
-        Readers::ReadNtfsSummaryProperties(path, summary);
     }
     for (std::int32_t i = 0; i < summary.GetCount(); ++i) {
         const std::string line = summary.Get(i);
@@ -179,7 +192,7 @@ TFillDocumentResult TFileIndexingOperation::FillDocument(
         }
     }
 
-    if (m_indexingMode == fimByReference || m_unreadable) {
+    if (m_indexingMode == fimByReference || m_unreadable || m_file.Get() < 0) {
         fields.AddField(Fields::kFileIndexedContent, std::int64_t{1});
         return fdrAdd;
     }
@@ -204,6 +217,9 @@ TFillDocumentResult TFileIndexingOperation::FillDocument(
     std::int32_t contentState = 1;
     bool loaded = false;
     if (info) {
+        // Read through the check's descriptor, never by the name again: the name may have been
+        // swapped for a symbolic link since, and a link is never read.
+        info->SetOpenDescriptor(m_file.Get());
         try {
             info->LoadFromFile(path, CancelFlag());
             contentState = 3;
@@ -220,6 +236,7 @@ TFillDocumentResult TFileIndexingOperation::FillDocument(
             Zem::LogError(ClassName(),
                           "The content of " + path + " was not indexed: " + e.Message());
         }
+        info->SetOpenDescriptor(-1);
     }
     if (IsCancelled()) {
         return fdrNotFinished;

@@ -67,6 +67,22 @@ private:
 
 }  // namespace
 
+int OpenOrdinaryFile(const std::string& path, int& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);  // no longer an ordinary file (swapped since it was checked)
+        error = ELOOP;
+        return -1;
+    }
+    error = 0;
+    return fd;
+}
+
 std::string FileExtensionOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -280,14 +296,19 @@ bool TFileIndexingOperation::CanExecute(std::uint32_t& delayMs) {
     }
     m_unreadable = false;
     m_file.Close();
-    const int fd = ::open(GetFileName().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int error = 0;
+    const int fd = OpenOrdinaryFile(GetFileName(), error);
     if (fd < 0) {
-        const int error = errno;
         if (error == ENOENT || error == ENOTDIR) {
             DeleteDocument(GetFileName());
             return false;
         }
-        if (error == EACCES || error == EPERM || error == ELOOP) {
+        if (error == ELOOP) {
+            // Swapped for a symbolic link (or something else) since it was checked: a link is
+            // never read.
+            return false;
+        }
+        if (error == EACCES || error == EPERM) {
             // Reading will not be allowed later either: the file is indexed without content.
             Zem::LogError(ClassName(),
                           "The file " + GetFileName() +

@@ -33,6 +33,21 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+// The folder's path without its trailing "/": with the slash, the system would follow a
+// symbolic link in the last place even when asked not to.
+std::string WithoutTrailingSlash(const std::string& folder) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+bool IsSymbolicLink(const std::string& folder) {
+    struct stat st {};
+    return ::lstat(WithoutTrailingSlash(folder).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 bool GetFileDateUTC(const std::string& path, double& date, std::int64_t* size) {
@@ -87,6 +102,11 @@ std::int32_t TBaseFolderIndexingOperation::Compare(TIndexingOperation& other) {
 
 bool TBaseFolderIndexingOperation::CanExecute(std::uint32_t& delayMs) {
     delayMs = 0;
+    if (IsSymbolicLink(m_folder)) {
+        // Links are never entered: what the index holds under this path is no longer there.
+        DeleteFolderDocuments(m_folder);
+        return false;
+    }
     switch (Zem::CheckFolderExists(m_folder)) {
         case Zem::kAvailable:
             return true;
@@ -128,10 +148,18 @@ bool TBaseFolderIndexingOperation::Execute(std::uint32_t& delayMs) {
         mask |= kAttributeDirectory;
     }
 
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(m_folder.c_str()));
+    // Listed through a descriptor that refuses a symbolic link (a folder swapped for one since
+    // it was queued), so that the walk never enters another tree under this path.
+    const int folderFd = ::open(WithoutTrailingSlash(m_folder).c_str(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::unique_ptr<DIR, DirCloser> dir(folderFd < 0 ? nullptr : ::fdopendir(folderFd));
     if (!dir) {
+        const int error = errno;
+        if (folderFd >= 0) {
+            ::close(folderFd);
+        }
         Zem::LogError(ClassName(),
-                      "Cannot list the folder " + m_folder + ": " + std::strerror(errno));
+                      "Cannot list the folder " + m_folder + ": " + std::strerror(error));
         return true;
     }
     TDesktopIndex& index = CrawlerIndex();

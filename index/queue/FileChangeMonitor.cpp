@@ -38,6 +38,25 @@ bool Exists(const std::string& path, bool& isFolder) {
     return true;
 }
 
+// What a changed path is now, without following a symbolic link: links are never entered
+// or read, so a new link (to a folder outside the indexed ones, say) queues nothing.
+enum class TPathKind { kNone, kFile, kFolder };
+
+TPathKind KindOf(const std::string& path) {
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') {
+        name.pop_back();  // with the slash the link would be followed
+    }
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) {
+        return TPathKind::kNone;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return TPathKind::kFolder;
+    }
+    return S_ISREG(st.st_mode) ? TPathKind::kFile : TPathKind::kNone;
+}
+
 }  // namespace
 
 void SetFileChangeServices(IFileIndexingCtrl* ctrl, IFileOperationFactory* factory) {
@@ -138,11 +157,11 @@ bool TFileChangedIndexingOperation::CanExecute(std::uint32_t& delayMs) {
             break;
         case fcaAdded:
         case fcaRenamedNewName: {
-            bool isFolder = false;
-            if (!Exists(path, isFolder)) {
+            const TPathKind kind = KindOf(path);
+            if (kind == TPathKind::kNone) {
                 break;
             }
-            if (!isFolder) {
+            if (kind == TPathKind::kFile) {
                 if (favorite) {
                     queueIt(factory->MakeFavoriteFileOperation(path, now));
                 } else if (indexed) {

@@ -89,7 +89,7 @@ void TZemFileInfoDocument::LoadFromFile(const std::string& fileName,
     std::unique_ptr<Zem::TZemFileStream> stream;
     try {
         stream = std::make_unique<Zem::TZemFileStream>(
-            fileName, Zem::TZemFileStream::kAccessRead,
+            PathToOpen(fileName), Zem::TZemFileStream::kAccessRead,
             Zem::TZemFileStream::kShareRead | Zem::TZemFileStream::kShareWrite,
             Zem::TZemFileStream::kOpenExisting);
     } catch (const Zem::EZemFileStreamError& e) {
@@ -182,10 +182,11 @@ void TZemFileInfoURL::LoadFromFile(const std::string& fileName, const std::int32
     SetFileName(std::string());
     GetProperties().Clear();
     struct stat info {};
-    if (stat(fileName.c_str(), &info) != 0) {
+    const std::string opened = PathToOpen(fileName);
+    if (stat(opened.c_str(), &info) != 0) {
         return;
     }
-    std::ifstream file(fileName, std::ios::binary);
+    std::ifstream file(opened, std::ios::binary);
     std::string text(
         std::min<std::size_t>(kMaxShortcutBytes,
                               static_cast<std::size_t>(std::max<off_t>(info.st_size, 0))),

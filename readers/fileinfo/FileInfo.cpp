@@ -72,14 +72,18 @@ void TZemFileInfo::LoadFromFile(const std::string& fileName, const std::int32_t*
     GetProperties().Clear();
     std::unique_ptr<Zem::TZemFileStream> stream;
     try {
-        stream = std::make_unique<Zem::TZemFileStream>(fileName, Zem::TZemFileStream::kAccessRead,
-                                                       Zem::TZemFileStream::kShareRead,
-                                                       Zem::TZemFileStream::kOpenExisting);
+        stream = std::make_unique<Zem::TZemFileStream>(
+            PathToOpen(fileName), Zem::TZemFileStream::kAccessRead, Zem::TZemFileStream::kShareRead,
+            Zem::TZemFileStream::kOpenExisting);
     } catch (const Zem::EZemFileStreamFileCreateError& e) {
         throw EZemFileInfoOpenFileError("Cannot open the file " + fileName + ": " + e.what());
     }
     LoadFromStream(*stream, cancelFlag);
     m_fileName = fileName;
+}
+
+std::string TZemFileInfo::PathToOpen(const std::string& fileName) const {
+    return m_openFd < 0 ? fileName : "/proc/self/fd/" + std::to_string(m_openFd);
 }
 
 std::uint16_t TZemFileInfo::SwapBytes16(std::uint16_t value) {

@@ -242,6 +242,7 @@ void TClientSideReporting::SendActivation() {
         std::string installId;
         machine.TryReadString("InstallID", installId);
         SetValue("Search", "Machine", installId);
+        m_pendingActivation = {true, m_sendingActivation, installId};
         if (OnActivationCheck) {
             OnActivationCheck();
         }
@@ -270,6 +271,20 @@ std::string ProductVersionNumber(const std::string& productVersion) {
 }
 
 std::string TClientSideReporting::CollectReport(const std::string& report) {
+    // The activation travels with the first request built after it, also when its check had
+    // to wait for a running one (whose end deleted the report's values, its machine value
+    // among them).
+    bool systemFields = m_sendingActivation;
+    if (m_pendingActivation.waiting && report == "Search") {
+        const TPendingActivation pending = m_pendingActivation;
+        m_pendingActivation = {};
+        try {
+            SetValue("Search", "Machine", pending.machine);
+        } catch (const vcl::Exception&) {
+            // The request goes without the machine value rather than not at all.
+        }
+        systemFields = systemFields || pending.systemFields;
+    }
     const std::string values = TReportingManager::CollectReport(report);
     std::string version, build;
     if (!App::GetBrandingVersionNumber(version) || !App::GetBrandingBuildNumber(build)) {
@@ -285,7 +300,7 @@ std::string TClientSideReporting::CollectReport(const std::string& report) {
         }
     }
     std::string system;
-    if (m_sendingActivation) {
+    if (systemFields) {
         const Zem::TWindowsVersion v = Zem::RunningWindowsVersion();
         system = "osp=" + std::to_string(v.platform) + "&osv=" + std::to_string(v.major) + "." +
                  std::to_string(v.minor) + ".0&";

@@ -33,10 +33,13 @@ void TGUIDList::Add(const std::string& guid) {
 }
 
 std::int32_t TGUIDList::IndexOf(const std::string& guid) const {
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        if (vcl::AnsiCompareText(m_items[i].first, guid) == 0) {
-            return static_cast<std::int32_t>(i);
-        }
+    // Add keeps the list sorted in this order.
+    const auto at = std::lower_bound(m_items.begin(), m_items.end(), guid,
+                                     [](const auto& item, const std::string& g) {
+                                         return vcl::AnsiCompareText(item.first, g) < 0;
+                                     });
+    if (at != m_items.end() && vcl::AnsiCompareText(at->first, guid) == 0) {
+        return static_cast<std::int32_t>(at - m_items.begin());
     }
     return -1;
 }
@@ -222,18 +225,22 @@ void CopyComponentItem(const TSoftwareComponentItem& s, TSoftwareComponentItem& 
                               s.FileDependencies.end());
 }
 
+void MergeComponentData(const TSoftwareComponentItem& oldItem, TSoftwareComponentItem& newItem) {
+    for (const TApplicationVersion& a : oldItem.Applications) {
+        if (newItem.GetApplicationVersion(a.GUID) == nullptr) {
+            newItem.AddApplication(a.GUID);
+        }
+    }
+    for (const std::string& f : oldItem.InstalledFileList) {
+        if (!newItem.HasInstalledFile(f)) {
+            newItem.InstalledFileList.push_back(f);
+        }
+    }
+}
+
 void MergeComponentItem(TSoftwareComponentList& list, TSoftwareComponentItem* oldItem,
                         TSoftwareComponentItem* newItem) {
-    for (const TApplicationVersion& a : oldItem->Applications) {
-        if (newItem->GetApplicationVersion(a.GUID) == nullptr) {
-            newItem->AddApplication(a.GUID);
-        }
-    }
-    for (const std::string& f : oldItem->InstalledFileList) {
-        if (!newItem->HasInstalledFile(f)) {
-            newItem->InstalledFileList.push_back(f);
-        }
-    }
+    MergeComponentData(*oldItem, *newItem);
     const std::int32_t at = list.IndexOf(oldItem);
     if (at >= 0) {
         list.Replace(static_cast<std::size_t>(at), newItem);

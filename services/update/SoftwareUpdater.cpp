@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <unordered_set>
 
 #include "Zem/FileHelpers.h"
 #include "Zem/NotificationCtrl.h"
@@ -15,6 +17,7 @@
 #include "services/update/ComponentArchive.h"
 #include "services/update/UpdateInformation.h"
 #include "services/update/VarPath.h"
+#include "vcl/StringCompare.h"
 
 namespace Services::Update {
 
@@ -32,7 +35,41 @@ bool WillBePresent(const TSoftwareComponentItem& q) {
            (q.CurrentStatus == S::usInstall && q.NewStatus != S::usNotInstalled);
 }
 
+// GUIDs as the conflict lists compare them.
+struct TGuidLess {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return vcl::AnsiCompareText(a, b) < 0;
+    }
+};
+
+std::int32_t CountOf(const std::map<std::string, std::int32_t, TGuidLess>& counts,
+                     const std::string& guid) {
+    const auto at = counts.find(guid);
+    return at == counts.end() ? 0 : at->second;
+}
+
 }  // namespace
+
+// The entries of Components and of the installed components, for the dependency checks: which
+// entries are still in either list, and the first entry of Components by GUID.
+struct TSoftwareUpdater::TEntryIndex {
+    std::unordered_set<const TSoftwareComponentItem*> live;
+    std::unordered_map<std::string, TSoftwareComponentItem*> components;
+};
+
+// For the conflict checks: of the entries that will be present, how many carry each GUID and
+// how many name each GUID among their conflicts.
+struct TSoftwareUpdater::TPresence {
+    std::map<std::string, std::int32_t, TGuidLess> present;
+    std::map<std::string, std::int32_t, TGuidLess> conflicted;
+
+    void Count(const TSoftwareComponentItem& q, std::int32_t delta) {
+        present[q.GUID] += delta;
+        for (std::size_t i = 0; i < q.Conflicts.Count(); ++i) {
+            conflicted[q.Conflicts.Guid(i)] += delta;
+        }
+    }
+};
 
 TSoftwareUpdater::TSoftwareUpdater(IOwnerThread& owner) : m_owner(owner), m_retriever(owner) {
     m_retriever.OnRedirect = [this](const std::string& o, const std::string& n) {
@@ -259,13 +296,43 @@ void TSoftwareUpdater::LoadSources() {
     }
 }
 
+TSoftwareComponentItem* TSoftwareUpdater::ComponentByGUID(const std::string& guid) const {
+    const auto at = m_componentAt.find(guid);
+    return at == m_componentAt.end() ? nullptr : m_components[at->second];
+}
+
+void TSoftwareUpdater::AddComponent(TSoftwareComponentItem* p) {
+    m_componentAt.emplace(p->GUID, m_components.Count());
+    m_components.Add(p);
+}
+
+void TSoftwareUpdater::ReplaceComponent(TSoftwareComponentItem* existing,
+                                        TSoftwareComponentItem* p) {
+    const auto at = m_componentAt.find(existing->GUID);
+    if (at == m_componentAt.end() || m_components[at->second] != existing ||
+        existing->GUID != p->GUID) {
+        MergeComponentItem(m_components, existing, p);
+        m_componentAt.clear();
+        for (std::size_t i = 0; i < m_components.Count(); ++i) {
+            m_componentAt.emplace(m_components[i]->GUID, i);
+        }
+        return;
+    }
+    MergeComponentData(*existing, *p);
+    m_components.Replace(at->second, p);
+}
+
 void TSoftwareUpdater::ComputeStatuses() {
     m_components.Clear();
+    m_componentAt.clear();
     for (std::size_t i = 0; i < m_installedComponents.Count(); ++i) {
         m_installedComponents[i]->CurrentStatus = S::usInstall;
         m_components.Add(m_installedComponents[i]);
     }
     m_components.Sort();
+    for (std::size_t i = 0; i < m_components.Count(); ++i) {
+        m_componentAt.emplace(m_components[i]->GUID, i);
+    }
     for (const auto& source : m_sources) {
         for (std::size_t i = 0; i < source->Count(); ++i) {
             TSoftwareComponentItem* p = (*source)[i];
@@ -281,6 +348,7 @@ void TSoftwareUpdater::ComputeStatuses() {
             }
         }
     }
+    m_componentAt.clear();
     m_components.Sort();
 }
 
@@ -296,26 +364,26 @@ bool TSoftwareUpdater::IsForInstalledApplication(const TSoftwareComponentItem& p
 }
 
 void TSoftwareUpdater::MergeEntry(TSoftwareComponentItem* p, bool isNew) {
-    TSoftwareComponentItem* existing = m_components.FindByGUID(p->GUID);
+    TSoftwareComponentItem* existing = ComponentByGUID(p->GUID);
     const bool blocked =
         !(ResolveDependencies(m_installedComponents, *p, false) && FileDependenciesSatisfied(*p) &&
           !FindConflicts(m_installedComponents, *p, false));
     if (existing == nullptr) {
         p->CurrentStatus = blocked ? S::usNotAvailable : S::usNotInstalled;
-        m_components.Add(p);
+        AddComponent(p);
     } else {
         switch (existing->CurrentStatus) {
             case S::usNotInstalled:
             case S::usNewVersionAvailable:
                 if (!blocked && existing->Version < p->Version) {
                     p->CurrentStatus = existing->CurrentStatus;
-                    MergeComponentItem(m_components, existing, p);
+                    ReplaceComponent(existing, p);
                 }
                 break;
             case S::usInstall:
                 p->CurrentStatus =
                     blocked ? S::usInstalledNewVersionNotAvailable : S::usNewVersionAvailable;
-                MergeComponentItem(m_components, existing, p);
+                ReplaceComponent(existing, p);
                 break;
             case S::usNotAvailable:
             case S::usInstalledNewVersionNotAvailable:
@@ -323,14 +391,13 @@ void TSoftwareUpdater::MergeEntry(TSoftwareComponentItem* p, bool isNew) {
                     p->CurrentStatus =
                         blocked ? (isNew ? S::usNotAvailable : S::usInstalledNewVersionNotAvailable)
                                 : (isNew ? S::usNotInstalled : S::usNewVersionAvailable);
-                    MergeComponentItem(m_components, existing, p);
+                    ReplaceComponent(existing, p);
                 }
                 break;
             default:
                 break;
         }
     }
-    m_components.Sort();
 }
 
 void TSoftwareUpdater::AddSoftwareEntry(TSoftwareComponentItem* p) {
@@ -347,17 +414,17 @@ void TSoftwareUpdater::AddSoftwareEntry(TSoftwareComponentItem* p) {
                 installable ? S::usNewVersionAvailable : S::usInstalledNewVersionNotAvailable;
             // The installed record of an earlier version (one installed through this updater)
             // gives way: the newer entry, with its own package, is the one found.
-            TSoftwareComponentItem* installed = m_components.FindByGUID(p->GUID);
+            TSoftwareComponentItem* installed = ComponentByGUID(p->GUID);
             if (installed != nullptr && !installed->SoftwareUpdate) {
-                MergeComponentItem(m_components, installed, p);
+                ReplaceComponent(installed, p);
             } else {
-                m_components.Add(p);
+                AddComponent(p);
             }
         }
         UpdateApplicationInformation(*a, p->NewUpdateInformationPath, p->NewUpdateInformationFile);
     } else if (!p->UpdateOnly) {
         p->CurrentStatus = installable ? S::usNotInstalled : S::usNotAvailable;
-        m_components.Add(p);
+        AddComponent(p);
     }
 }
 
@@ -405,10 +472,31 @@ bool TSoftwareUpdater::InstallSelected() {
     return true;
 }
 
+TSoftwareUpdater::TEntryIndex TSoftwareUpdater::IndexEntries() const {
+    TEntryIndex index;
+    for (std::size_t i = 0; i < m_components.Count(); ++i) {
+        index.live.insert(m_components[i]);
+        index.components.emplace(m_components[i]->GUID, m_components[i]);
+    }
+    for (std::size_t i = 0; i < m_installedComponents.Count(); ++i) {
+        index.live.insert(m_installedComponents[i]);
+    }
+    return index;
+}
+
 void TSoftwareUpdater::ResolveStatuses() {
+    // The look-ups are prepared once, so that the work grows with the number of entries and
+    // their dependencies and conflicts, not with its square.
+    const TEntryIndex index = IndexEntries();
+    TPresence presence;
+    for (std::size_t i = 0; i < m_components.Count(); ++i) {
+        if (WillBePresent(*m_components[i])) {
+            presence.Count(*m_components[i], 1);
+        }
+    }
     for (std::size_t i = 0; i < m_components.Count(); ++i) {
         TSoftwareComponentItem& e = *m_components[i];
-        const bool blocked = HasConflict(e) || !DependenciesSatisfied(e);
+        const bool blocked = HasConflict(e, presence) || !DependenciesSatisfied(e, index);
         switch (e.CurrentStatus) {
             case S::usNotInstalled:
             case S::usNotAvailable:
@@ -416,7 +504,11 @@ void TSoftwareUpdater::ResolveStatuses() {
                 break;
             case S::usInstall:
                 if (blocked) {
+                    const bool wasPresent = WillBePresent(e);
                     e.NewStatus = S::usNotInstalled;
+                    if (wasPresent) {
+                        presence.Count(e, -1);  // removed: no longer in the way of the others
+                    }
                 }
                 break;
             case S::usNewVersionAvailable:
@@ -430,25 +522,31 @@ void TSoftwareUpdater::ResolveStatuses() {
     }
 }
 
-bool TSoftwareUpdater::HasConflict(TSoftwareComponentItem& e) {
+bool TSoftwareUpdater::HasConflict(TSoftwareComponentItem& e, const TPresence& presence) {
     if (FindConflicts(m_installedComponents, e, true)) {
         return true;
     }
-    for (std::size_t i = 0; i < m_components.Count(); ++i) {
-        TSoftwareComponentItem& q = *m_components[i];
-        if (&q != &e && WillBePresent(q) &&
-            (q.Conflicts.Contains(e.GUID) || e.Conflicts.Contains(q.GUID))) {
+    // Another entry that will be present names e among its conflicts, or is named among e's
+    // (e itself, when present, is left out of the counts).
+    const bool self = WillBePresent(e);
+    const bool namesItself = e.Conflicts.Contains(e.GUID);
+    if (CountOf(presence.conflicted, e.GUID) - (self && namesItself ? 1 : 0) > 0) {
+        return true;
+    }
+    for (std::size_t i = 0; i < e.Conflicts.Count(); ++i) {
+        const std::string& guid = e.Conflicts.Guid(i);
+        const bool isSelf = vcl::AnsiCompareText(guid, e.GUID) == 0;
+        if (CountOf(presence.present, guid) - (self && isSelf ? 1 : 0) > 0) {
             return true;
         }
     }
     return false;
 }
 
-bool TSoftwareUpdater::DependenciesSatisfied(TSoftwareComponentItem& e) {
+bool TSoftwareUpdater::DependenciesSatisfied(TSoftwareComponentItem& e, const TEntryIndex& index) {
     for (std::size_t i = 0; i < e.Dependencies.Count(); ++i) {
         TSoftwareComponentItem*& provider = e.Dependencies.Object(i);
-        if (provider != nullptr && m_components.IndexOf(provider) < 0 &&
-            m_installedComponents.IndexOf(provider) < 0) {
+        if (provider != nullptr && index.live.count(provider) == 0) {
             provider = nullptr;  // an entry of a list that has gone since
         }
         if (provider != nullptr && provider->NewStatus != S::usInstall &&
@@ -461,7 +559,8 @@ bool TSoftwareUpdater::DependenciesSatisfied(TSoftwareComponentItem& e) {
             if (installed != nullptr && installed->NewStatus != S::usNotInstalled) {
                 provider = installed;
             } else {
-                TSoftwareComponentItem* c = m_components.FindByGUID(e.Dependencies.Guid(i));
+                const auto at = index.components.find(e.Dependencies.Guid(i));
+                TSoftwareComponentItem* c = at == index.components.end() ? nullptr : at->second;
                 if (c != nullptr && c->NewStatus == S::usInstall) {
                     provider = c;
                 }
@@ -475,15 +574,27 @@ bool TSoftwareUpdater::DependenciesSatisfied(TSoftwareComponentItem& e) {
 }
 
 void TSoftwareUpdater::CancelUnsatisfied() {
-    // Cancelling one entry may leave another without its provider: repeat until stable.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::size_t i = 0; i < m_components.Count(); ++i) {
-            TSoftwareComponentItem& e = *m_components[i];
-            if (e.NewStatus != S::usCancelled && e.NewStatus != S::usNotInstalled &&
-                !DependenciesSatisfied(e)) {
-                e.NewStatus = S::usCancelled;
-                changed = true;
+    // Cancelling one entry may leave another without its provider: the entries that need a
+    // cancelled one are looked at again, until none changes (each entry is cancelled once, so
+    // this ends, however the dependencies go round).
+    const TEntryIndex index = IndexEntries();
+    std::unordered_map<std::string, std::vector<TSoftwareComponentItem*>> needing;
+    std::vector<TSoftwareComponentItem*> work;
+    for (std::size_t i = 0; i < m_components.Count(); ++i) {
+        TSoftwareComponentItem* e = m_components[i];
+        for (std::size_t d = 0; d < e->Dependencies.Count(); ++d) {
+            needing[e->Dependencies.Guid(d)].push_back(e);
+        }
+        work.push_back(e);
+    }
+    for (std::size_t next = 0; next < work.size(); ++next) {
+        TSoftwareComponentItem& e = *work[next];
+        if (e.NewStatus != S::usCancelled && e.NewStatus != S::usNotInstalled &&
+            !DependenciesSatisfied(e, index)) {
+            e.NewStatus = S::usCancelled;
+            const auto dependents = needing.find(e.GUID);
+            if (dependents != needing.end()) {
+                work.insert(work.end(), dependents->second.begin(), dependents->second.end());
             }
         }
     }
@@ -565,27 +676,44 @@ void TSoftwareUpdater::OrderForInstall() {
     }
 }
 
-void TSoftwareUpdater::OrderByDependencies(std::vector<TSoftwareComponentItem*>& items) {
-    // Providers come before the entries that need them. Each exchange moves a provider forward;
-    // an entry seen at the same position more often than there are entries is in a cycle of
-    // dependencies, which stays in the order reached.
-    std::vector<std::size_t> visits(items.size(), 0);
-    std::size_t i = 0;
-    while (i < items.size()) {
-        std::int64_t highest = -1;
-        for (std::size_t d = 0; d < items[i]->Dependencies.Count(); ++d) {
-            for (std::size_t j = 0; j < items.size(); ++j) {
-                if (items[j]->GUID == items[i]->Dependencies.Guid(d)) {
-                    highest = std::max<std::int64_t>(highest, static_cast<std::int64_t>(j));
-                }
-            }
+void OrderByDependencies(std::vector<TSoftwareComponentItem*>& items) {
+    // Providers come before the entries that need them, the list's order kept otherwise: each
+    // entry is placed after the providers of the list it needs (depth first, without
+    // recursion). A provider already on the way is not waited for, which breaks a cycle of
+    // dependencies; every entry and dependency is looked at once.
+    std::unordered_map<std::string, std::size_t> at;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        at.emplace(items[i]->GUID, i);
+    }
+    enum : std::uint8_t { kWaiting, kOnTheWay, kPlaced };
+    std::vector<std::uint8_t> state(items.size(), kWaiting);
+    std::vector<TSoftwareComponentItem*> ordered;
+    ordered.reserve(items.size());
+    std::vector<std::pair<std::size_t, std::size_t>> path;  // entry, next dependency to look at
+    for (std::size_t root = 0; root < items.size(); ++root) {
+        if (state[root] != kWaiting) {
+            continue;
         }
-        if (highest > static_cast<std::int64_t>(i) && ++visits[i] <= items.size()) {
-            std::swap(items[i], items[static_cast<std::size_t>(highest)]);
-        } else {
-            ++i;
+        state[root] = kOnTheWay;
+        path.emplace_back(root, 0);
+        while (!path.empty()) {
+            const std::size_t i = path.back().first;
+            const std::size_t d = path.back().second;
+            if (d < items[i]->Dependencies.Count()) {
+                ++path.back().second;
+                const auto provider = at.find(items[i]->Dependencies.Guid(d));
+                if (provider != at.end() && state[provider->second] == kWaiting) {
+                    state[provider->second] = kOnTheWay;
+                    path.emplace_back(provider->second, 0);
+                }
+                continue;
+            }
+            state[i] = kPlaced;
+            ordered.push_back(items[i]);
+            path.pop_back();
         }
     }
+    items.swap(ordered);
 }
 
 void TSoftwareUpdater::PackageDownloadError(const std::string& address) {

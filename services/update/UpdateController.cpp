@@ -45,6 +45,11 @@ double& TodayOverride() {
     return today;
 }
 
+int& UserCanUpdateOverride() {
+    static int canUpdate = -1;
+    return canUpdate;
+}
+
 std::string& ProgramFolderOverride() {
     static std::string folder;
     return folder;
@@ -199,7 +204,14 @@ double TDesktopSearchSoftwareUpdaterCtrl::Today() const {
     return std::floor(static_cast<double>(noon) / 86400.0) + 25569.0;
 }
 
+void TDesktopSearchSoftwareUpdaterCtrl::SetUserCanUpdateForTesting(int canUpdate) {
+    UserCanUpdateOverride() = canUpdate;
+}
+
 bool TDesktopSearchSoftwareUpdaterCtrl::UserCanUpdate() {
+    if (UserCanUpdateOverride() >= 0) {
+        return UserCanUpdateOverride() != 0;
+    }
     // The user may update when the program's folder is the user's to change.
     std::string folder;
     Zem::GetGlobalFolderPath(1, folder);
@@ -323,6 +335,12 @@ void TDesktopSearchSoftwareUpdaterCtrl::UnregisterCheck() {
 
 void TDesktopSearchSoftwareUpdaterCtrl::CheckForUpdates(bool force, bool userRequested) {
     if (m_checking) {
+        // A check that must be made (an activation's, the user's) waits for the running one
+        // and starts when it ends, instead of being dropped.
+        if (force) {
+            m_queuedCheck = true;
+            m_queuedUserRequested = m_queuedUserRequested || userRequested;
+        }
         return;
     }
     m_userRequested = userRequested;
@@ -337,14 +355,19 @@ void TDesktopSearchSoftwareUpdaterCtrl::CheckForUpdates(bool force, bool userReq
         return;
     }
     m_checking = true;
-    Register(kNotifyAllDone,
-             Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::CheckDone>(this));
-    Register(kNotifyAllDoneWithErrors,
-             Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::CheckFailed>(this));
-    if (!App::GetBrandingSUDOff()) {
-        Register(kNotifyRedirected,
-                 Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::DescriptionRedirected>(
-                     this));
+    // A check that follows the one just ended keeps its handlers: handlers added while the
+    // end's notice is being delivered would receive that notice too.
+    if (m_checkLinks.empty()) {
+        Register(kNotifyAllDone,
+                 Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::CheckDone>(this));
+        Register(kNotifyAllDoneWithErrors,
+                 Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::CheckFailed>(this));
+        if (!App::GetBrandingSUDOff()) {
+            Register(
+                kNotifyRedirected,
+                Zem::MakeNotifyHandler<&TDesktopSearchSoftwareUpdaterCtrl::DescriptionRedirected>(
+                    this));
+        }
     }
     m_lastCheckFailed = false;
     if (m_updater->RebootRequired()) {
@@ -371,7 +394,9 @@ void TDesktopSearchSoftwareUpdaterCtrl::DescriptionRedirected(std::int32_t, vcl:
 void TDesktopSearchSoftwareUpdaterCtrl::CheckDone(std::int32_t, vcl::TObject* sender,
                                                   const Zem::TNotifyArgs&) {
     (void)sender;
-    UnregisterCheck();
+    if (!m_queuedCheck) {
+        UnregisterCheck();
+    }
     TSoftwareComponentList& list = m_updater->GetComponentList();
     bool found = false;
     if (!m_lastCheckFailed && (UserCanUpdate() || UserIsPowerUser())) {
@@ -394,6 +419,12 @@ void TDesktopSearchSoftwareUpdaterCtrl::CheckDone(std::int32_t, vcl::TObject* se
     m_checking = false;
     if (Windows.postUpdateAvailable) {
         Windows.postUpdateAvailable(m_userRequested, found);
+    }
+    if (m_queuedCheck && !m_checking) {
+        const bool userRequested = m_queuedUserRequested;
+        m_queuedCheck = false;
+        m_queuedUserRequested = false;
+        CheckForUpdates(true, userRequested);
     }
 }
 

@@ -91,6 +91,21 @@ TEST_F(FavoritesTest, SwitchedOffFavoritesAreNotIndexed) {
     EXPECT_EQ(m_index->GetDocumentCount(), 0);
 }
 
+// A shortcut swapped for a symbolic link after its check was read through the link.
+TEST_F(FavoritesTest, AShortcutSwappedForALinkAfterItsCheckIsNotReadThroughIt) {
+    MakeFavorites();
+    WriteFile(m_root + "secret.url", "[InternetShortcut]\r\nURL=http://classified.example/\r\n");
+    const std::string path = m_favorites + "/Links/News.url";
+    TIEFavoritesFileIndexingOperation favorite(path, 0);
+    std::uint32_t delay = 0;
+    ASSERT_TRUE(favorite.CanExecute(delay));
+    std::filesystem::rename(path, m_root + "News-moved.url");
+    std::filesystem::create_symlink(m_root + "secret.url", path);
+    favorite.Execute(delay);
+    EXPECT_EQ(Count("@FavoriteHistoryURL=classified"), 0);
+    EXPECT_EQ(Find(path), -1);
+}
+
 // The change monitor's questions answered from the stored folder choice and the favorites key.
 TEST_F(FavoritesTest, TheChangeMonitorSeesTheStoredChoice) {
     MakeFavorites();

@@ -407,6 +407,76 @@ TEST_F(FileCrawlTest, BadInputIsSkippedOrIndexedWithoutContentAndTheCrawlGoesOn)
     }
 }
 
+// A queued folder swapped for a symbolic link (here "ln -s . sub") was opened through the link
+// and the whole tree was indexed a second time under the link's path, whether the swap came
+// before the operation's check or between the check and the walk.
+TEST_F(FileCrawlTest, AQueuedFolderSwappedForALinkIsNotEntered) {
+    MakeTree();
+    Crawl();
+    ASSERT_EQ(m_index->GetDocumentCount(), 5);
+    auto swap = [&] {
+        fs::rename(m_tree + "sub", m_root + "sub-moved");
+        fs::create_directory_symlink(".", m_tree + "sub");
+    };
+    auto unswap = [&] {
+        fs::remove(m_tree + "sub");
+        fs::rename(m_root + "sub-moved", m_tree + "sub");
+    };
+    // Before the check: the link is not the folder, so the folder's documents go.
+    swap();
+    Queue(new TFolderIndexingOperation(m_tree + "sub/"));
+    auto runs = RunQueued();
+    EXPECT_EQ(CountRuns(runs, "TFolderIndexingOperation"), 1);
+    EXPECT_EQ(CountRuns(runs, "TFileIndexingOperation"), 0);
+    EXPECT_EQ(Count("@DocLocation=\"" + m_tree + "sub/*\""), 0);
+    EXPECT_EQ(m_index->GetDocumentCount(), 3);
+
+    // Between the check and the walk: nothing is listed through the link.
+    unswap();
+    Crawl();
+    ASSERT_EQ(m_index->GetDocumentCount(), 5);
+    TFolderIndexingOperation folder(m_tree + "sub/");
+    std::uint32_t delay = 0;
+    ASSERT_TRUE(folder.CanExecute(delay));
+    swap();
+    EXPECT_TRUE(folder.Execute(delay));
+    runs = RunQueued();
+    EXPECT_EQ(runs.size(), 0u);
+    EXPECT_EQ(m_index->GetDocumentCount(), 5);
+    EXPECT_EQ(Find(m_tree + "sub/a.txt"), -1);
+}
+
+// The document's building opened the file again by its name, so a file swapped for a symbolic
+// link after its check was read through the link: the text of a file outside the indexed
+// folders became the document's content. The building reads the file that the check opened.
+TEST_F(FileCrawlTest, AFileSwappedForALinkAfterItsCheckIsNotReadThroughIt) {
+    ASSERT_TRUE(LoadConversionLibrary());
+    WriteFile(m_root + "secret.txt", "classified\n");
+    WriteFile(m_root + "secret.html", "<html><body><p>classified</p></body></html>");
+    const struct {
+        const char* name;
+        const char* bytes;
+        const char* secret;
+    } cases[] = {
+        {"plain.txt", "alpha\n", "secret.txt"},
+        {"page.html", "<html><body><p>alpha</p></body></html>", "secret.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_tree + c.name;
+        WriteFile(path, c.bytes);
+        TFileIndexingOperation file(path, 0);
+        std::uint32_t delay = 0;
+        ASSERT_TRUE(file.CanExecute(delay));
+        fs::remove(path);
+        fs::create_symlink(m_root + c.secret, path);
+        EXPECT_TRUE(file.Execute(delay));
+        EXPECT_NE(Find(path), -1);
+    }
+    EXPECT_EQ(Count("classified"), 0);
+    EXPECT_EQ(Count("alpha"), 2);
+}
+
 // The check opens the file once and the document's building reads that descriptor: the
 // summary of a compound document (whatever its extension) still arrives, and every descriptor
 // is closed again whether the file was indexed, unchanged, gone or its operation cancelled.

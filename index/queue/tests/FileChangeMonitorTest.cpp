@@ -249,6 +249,26 @@ TEST_F(FileChangeMonitorTest, ALiveSaveByRenameReachesTheQueueOnce) {
     EXPECT_EQ(std::count(runs.begin(), runs.end(), "file:docs/report.txt"), 1);
 }
 
+// A new symbolic link was checked with a call that follows it: a link to a folder outside the
+// indexed ones queued a pass over that folder under the link's name, and a link to a file
+// queued the file. Links are never entered or read; new real files and folders still are.
+TEST_F(FileChangeMonitorTest, NewSymbolicLinksQueueNothing) {
+    const std::string outside = folder.Path() + "outside";
+    fs::create_directories(outside + "/private");
+    std::ofstream(outside + "/secret.txt") << "secret\n";
+    fs::create_directories(root + "/docs/album");
+    std::ofstream(root + "/docs/new.txt") << "new\n";
+    fs::create_directory_symlink(outside, root + "/docs/elsewhere");
+    fs::create_symlink(outside + "/secret.txt", root + "/docs/secret.txt");
+    fs::create_directory_symlink(outside + "/private", root + "/docs/private");
+    for (const char* name : {"album", "new.txt", "elsewhere", "secret.txt"}) {
+        monitor->Change(root + "/docs/" + name, platform::kChangeAdded);
+    }
+    monitor->Change(root + "/docs/private", platform::kChangeRenamedNew);
+    const auto runs = RunQueue({"folder:docs/album", "file:docs/new.txt"});
+    EXPECT_EQ(runs, (std::vector<std::string>{"file:docs/new.txt", "folder:docs/album"}));
+}
+
 TEST_F(FileChangeMonitorTest, ChangesMergeWithinTheDelay) {
     for (int i = 0; i < 5; ++i) {
         monitor->Change(root + "/docs/notes.txt", platform::kChangeModified);

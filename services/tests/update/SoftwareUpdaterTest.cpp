@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -346,6 +347,70 @@ TEST_F(SoftwareUpdaterTest, OneInstallationAtATime) {
     Check();
     EXPECT_FALSE(Updater().InstallSelected());
     other.ReleaseInstallLock();
+}
+
+// 20,000 components whose dependencies go round (each needs the one after it, the last the
+// first) kept the owner thread from answering for minutes: every entry added to the computed
+// list sorted it again, every provider check and conflict check looked through every entry,
+// and every cancellation walked the whole list again. The work grows with the description now.
+// One of them has a name that is a path: it is refused, and the others lose their providers
+// one after another, against the order of the list.
+TEST_F(SoftwareUpdaterTest, TwentyThousandComponentsInACircleAreWorkedThroughAtOnce) {
+    const testing::Watchdog watchdog(120);
+    constexpr int kCount = 20000;
+    auto guid = [](int i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "{C%05d}", i);
+        return std::string(text);
+    };
+    std::string components;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string file =
+            i == kCount / 2 ? "../escape.ccc" : "c" + std::to_string(i) + ".ccc";
+        components += Component(guid(i), "1", file, "",
+                                "<Dependencies GUID=\"" + guid((i + 1) % kCount) + "\"/>");
+    }
+    Serve("/updates/desc.cuf", testing::SignedDescription(Components(components)));
+    const auto statuses = Check();
+    ASSERT_EQ(statuses.size(), static_cast<std::size_t>(kCount) + 1);  // and the installed BASE
+    EXPECT_EQ(statuses.at(guid(0)), S::usNotAvailable);  // needs one that is not installed
+    for (int i = 0; i < kCount; ++i) {
+        Select(guid(i));
+    }
+    ASSERT_TRUE(Updater().InstallSelected());
+    EXPECT_EQ(Updater().Components().Count(), 0u) << "every one lost its provider";
+    m_owner.PumpUntil([&] { return !Updater().IsBusy(); });
+    EXPECT_EQ(RequestsFor("/updates/c0.ccc"), 0);
+    EXPECT_EQ(RequestsFor("/updates/c" + std::to_string(kCount - 1) + ".ccc"), 0);
+}
+
+// The order of an installation: providers first, however the dependencies go round, and
+// every entry once; a long chain with a cycle at its end is ordered in one pass.
+TEST(OrderByDependenciesTest, ProvidersComeFirstAndCyclesAreBroken) {
+    constexpr int kCount = 20000;
+    std::vector<std::unique_ptr<TSoftwareComponentItem>> owned;
+    std::vector<TSoftwareComponentItem*> items;
+    for (int i = 0; i < kCount; ++i) {
+        owned.push_back(std::make_unique<TSoftwareComponentItem>());
+        owned.back()->GUID = "{" + std::to_string(i) + "}";
+        items.push_back(owned.back().get());
+    }
+    // Each needs the next; the last three form a cycle; one needs a GUID not in the list.
+    for (int i = 0; i + 1 < kCount; ++i) {
+        items[static_cast<std::size_t>(i)]->Dependencies.Add("{" + std::to_string(i + 1) + "}");
+    }
+    items[kCount - 1]->Dependencies.Add("{" + std::to_string(kCount - 3) + "}");
+    items[0]->Dependencies.Add("{ELSEWHERE}");
+    OrderByDependencies(items);
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(kCount));
+    std::map<std::string, std::size_t> at;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_TRUE(at.emplace(items[i]->GUID, i).second) << items[i]->GUID << " twice";
+    }
+    // Outside the cycle every provider comes before the entry that needs it.
+    for (int i = 0; i < kCount - 3; ++i) {
+        EXPECT_LT(at["{" + std::to_string(i + 1) + "}"], at["{" + std::to_string(i) + "}"]) << i;
+    }
 }
 
 // Dependencies that form a cycle used to keep the ordering from ending.

@@ -197,6 +197,10 @@ private:
     TOpenFile m_file;
 };
 
+// Opens an ordinary file for reading without following a symbolic link in its last place;
+// -1 with error set otherwise (ELOOP also for a link or anything but an ordinary file).
+int OpenOrdinaryFile(const std::string& path, int& error);
+
 // The extension of a file name: the text from the last "." of its name on, lower-cased;
 // empty when the name holds none.
 std::string FileExtensionOf(const std::string& path);

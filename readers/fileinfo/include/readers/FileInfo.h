@@ -92,6 +92,10 @@ public:
     bool ContentIsUnicode() const { return m_contentIsUnicode; }
     void SetContentIsUnicode(bool unicode) { m_contentIsUnicode = unicode; }
     void SetCancelFlag(const std::int32_t* flag) { m_cancelFlag = flag; }
+    // LoadFromFile reads the file through this open descriptor (which the caller keeps open
+    // while loading) instead of opening its name again; the name still gives the properties
+    // and messages. -1 (the default) opens the name.
+    void SetOpenDescriptor(int fd) { m_openFd = fd; }
 
     static std::uint16_t SwapBytes16(std::uint16_t value);
     static std::uint32_t SwapBytes32(std::uint32_t value);
@@ -106,6 +110,9 @@ protected:
     virtual std::unique_ptr<vcl::TStream> CreateContentStream();
     void ReleaseContentStream() { m_contentStream.reset(); }
     void SetFileName(const std::string& fileName) { m_fileName = fileName; }
+    // What to open for fileName: the open descriptor's own entry when one was given, so that
+    // a name swapped for a symbolic link meanwhile is not followed.
+    std::string PathToOpen(const std::string& fileName) const;
 
 private:
     std::unique_ptr<vcl::TStream> m_contentStream;
@@ -113,6 +120,7 @@ private:
     const std::int32_t* m_cancelFlag = nullptr;
     std::string m_fileName;
     bool m_contentIsUnicode = true;
+    int m_openFd = -1;
 };
 
 // An extractor whose content goes to a temporary file, deleted with the object, once it

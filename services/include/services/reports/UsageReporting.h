@@ -63,6 +63,13 @@ private:
     bool m_activated = false;
     std::string m_userId;
     bool m_sendingActivation = false;
+    // An activation whose request is not built yet (its check waits behind a running one):
+    // the next request carries it, with the system fields when the activation was a search's.
+    struct TPendingActivation {
+        bool waiting = false;
+        bool systemFields = false;
+        std::string machine;
+    } m_pendingActivation;
 };
 
 // The version number of a product version text: its middle word when it has three or more

@@ -160,6 +160,8 @@ private:
 
 void CopyComponentItem(const TSoftwareComponentItem& source, TSoftwareComponentItem& dest);
 // New takes over Old's applications and installed files and its place in the list.
+// The new item takes over the old one's applications and installed files.
+void MergeComponentData(const TSoftwareComponentItem& oldItem, TSoftwareComponentItem& newItem);
 void MergeComponentItem(TSoftwareComponentList& list, TSoftwareComponentItem* oldItem,
                         TSoftwareComponentItem* newItem);
 void MarkAndAddComponents(const TSoftwareComponentList& source, TSoftwareComponentList& dest,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "services/UrlMonikerDownloader.h"
@@ -95,14 +96,22 @@ private:
     void AddSoftwareEntry(TSoftwareComponentItem* p);
     void UpdateApplicationInformation(TApplicationInfo& a, const std::string& path,
                                       const std::string& file);
+    // ComputeStatuses' look-ups in Components: the entry of a GUID, a new entry, an entry that
+    // takes another's place (through the position of each GUID's entry, so that the list is
+    // sorted once at the end and not after every entry).
+    TSoftwareComponentItem* ComponentByGUID(const std::string& guid) const;
+    void AddComponent(TSoftwareComponentItem* p);
+    void ReplaceComponent(TSoftwareComponentItem* existing, TSoftwareComponentItem* p);
+    struct TEntryIndex;
+    struct TPresence;
+    TEntryIndex IndexEntries() const;
     void ResolveStatuses();
-    bool HasConflict(TSoftwareComponentItem& e);
-    bool DependenciesSatisfied(TSoftwareComponentItem& e);
+    bool HasConflict(TSoftwareComponentItem& e, const TPresence& presence);
+    bool DependenciesSatisfied(TSoftwareComponentItem& e, const TEntryIndex& index);
     void CancelUnsatisfied();
     void PrepareDownloads();
     void AddDownloads(TSoftwareComponentItem& e);
     void OrderForInstall();
-    void OrderByDependencies(std::vector<TSoftwareComponentItem*>& items);
     void PackagesRetrieved();
     void PackageDownloadError(const std::string& address);
     void PrepareLicences();
@@ -123,6 +132,7 @@ private:
     TSoftwareComponentList m_installedComponents{true};
     TApplicationInfoList m_applications;
     TSoftwareComponentList m_components{false};
+    std::unordered_map<std::string, std::size_t> m_componentAt;  // while ComputeStatuses runs
     TSoftwareComponentList m_installedAfter{false};
     TSoftwareComponentItem* m_installingItem = nullptr;
     TUpdateFileRetrieverHttp m_retriever;
@@ -142,5 +152,10 @@ private:
     std::string m_lastInstallError;
     bool m_singleInstalled = false;
 };
+
+// Puts the providers of the list before the entries that need them, the order kept
+// otherwise; a cycle of dependencies is broken where the walk comes round to an entry it is
+// still placing.
+void OrderByDependencies(std::vector<TSoftwareComponentItem*>& items);
 
 }  // namespace Services::Update

@@ -75,6 +75,8 @@ public:
     void ResetUpdateState();
     void UninstallComponents();
     static bool UserCanUpdate();
+    // Tests: whether the user may update (0: no, 1: yes, -1: as the system says).
+    static void SetUserCanUpdateForTesting(int canUpdate);
     static bool UserIsPowerUser() { return false; }
 
     TSoftwareUpdater& Updater() { return *m_updater; }
@@ -111,6 +113,8 @@ private:
     bool m_userRequested = false;
     bool m_lastCheckFailed = false;
     bool m_checking = false;
+    bool m_queuedCheck = false;  // a forced check asked for while one ran
+    bool m_queuedUserRequested = false;
     bool m_silentDownloadFailed = false;
     std::vector<Zem::TNotifyLink*> m_checkLinks;
     Zem::TNotifyLink* m_sourceLink = nullptr;
