@@ -77,6 +77,9 @@ public:
                                  const std::string& folder) override {
         return GetFileIndexingCtrl().IsIndexedFolderForTopic(topic, folder);
     }
+    bool IsChosenFolder(const std::string& folder) override {
+        return GetFileIndexingCtrl().IsIncludedFolder(folder);
+    }
     // The file-type mask has the topics' bits (1 music, 2 pictures, 4 videos, 8 files).
     IndexEngine::TOperationTopics GetFolderTopics(const std::string& folder) override {
         return static_cast<IndexEngine::TOperationTopics>(

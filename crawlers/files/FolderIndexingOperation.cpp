@@ -102,8 +102,10 @@ std::int32_t TBaseFolderIndexingOperation::Compare(TIndexingOperation& other) {
 
 bool TBaseFolderIndexingOperation::CanExecute(std::uint32_t& delayMs) {
     delayMs = 0;
-    if (IsSymbolicLink(m_folder)) {
-        // Links are never entered: what the index holds under this path is no longer there.
+    if (IsSymbolicLink(m_folder) && !FileIndexingFilter().IsChosenFolder(m_folder)) {
+        // Links are never entered (but for a folder the user chose to index, which may be a
+        // link to where the files really lie): what the index holds under this path is no
+        // longer there.
         DeleteFolderDocuments(m_folder);
         return false;
     }
@@ -149,9 +151,11 @@ bool TBaseFolderIndexingOperation::Execute(std::uint32_t& delayMs) {
     }
 
     // Listed through a descriptor that refuses a symbolic link (a folder swapped for one since
-    // it was queued), so that the walk never enters another tree under this path.
+    // it was queued), so that the walk never enters another tree under this path; a folder the
+    // user chose is followed where it is a link.
+    const int noFollow = FileIndexingFilter().IsChosenFolder(m_folder) ? 0 : O_NOFOLLOW;
     const int folderFd = ::open(WithoutTrailingSlash(m_folder).c_str(),
-                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                                O_RDONLY | O_DIRECTORY | noFollow | O_CLOEXEC);
     std::unique_ptr<DIR, DirCloser> dir(folderFd < 0 ? nullptr : ::fdopendir(folderFd));
     if (!dir) {
         const int error = errno;

@@ -115,6 +115,12 @@ bool TFileIndexingCtrl::IsIndexedFolder(const std::string& folder) {
     return IsIncludedPath(WithSlash(folder));
 }
 
+bool TFileIndexingCtrl::IsIncludedFolder(const std::string& folder) {
+    std::lock_guard lock(m_mutex);
+    const auto rule = m_folderRules.find(WithSlash(folder));
+    return rule != m_folderRules.end() && (rule->second & kRuleIncluded) != 0;
+}
+
 bool TFileIndexingCtrl::IsIndexedFolderForTopic(TOperationTopic topic, const std::string& folder) {
     return IsIncludedPathForTopic(topic, WithSlash(folder));
 }

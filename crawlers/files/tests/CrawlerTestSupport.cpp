@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -61,6 +62,11 @@ bool TTestFilter::IsIndexedFolder(const std::string& folder) {
         }
     }
     return false;
+}
+
+bool TTestFilter::IsChosenFolder(const std::string& folder) {
+    const std::string withSlash = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    return std::find(roots.begin(), roots.end(), withSlash) != roots.end();
 }
 
 bool TTestFilter::IsIndexedFolderForTopic(TOperationTopic, const std::string& folder) {

@@ -36,6 +36,7 @@ public:
     TFileIndexingMode GetExtensionIndexingModeForTopics(IndexEngine::TOperationTopics,
                                                         const std::string& extension) override;
     bool IsIndexedFolder(const std::string& folder) override;
+    bool IsChosenFolder(const std::string& folder) override;
     bool IsIndexedFolderForTopic(IndexEngine::TOperationTopic, const std::string& folder) override;
     IndexEngine::TOperationTopics GetFolderTopics(const std::string& folder) override;
     void AddMusicGenre(const std::string& genre) override;

@@ -446,6 +446,22 @@ TEST_F(FileCrawlTest, AQueuedFolderSwappedForALinkIsNotEntered) {
     EXPECT_EQ(Find(m_tree + "sub/a.txt"), -1);
 }
 
+// A folder the user chose may itself be a link to where the files lie (a Documents folder on
+// another disk): it is crawled under its own path, while links below it are still not entered.
+TEST_F(FileCrawlTest, AChosenFolderThatIsALinkIsCrawledButNoLinkBelowIt) {
+    WriteFile(m_root + "elsewhere/kept.txt", "alpha kept\n");
+    WriteFile(m_root + "outside/secret.txt", "alpha secret\n");
+    fs::create_directory_symlink(m_root + "outside", m_root + "elsewhere/inner");
+    const std::string chosen = m_root + "chosen";
+    fs::create_directory_symlink(m_root + "elsewhere", chosen);
+    m_filter.roots = {chosen + "/"};
+    Queue(new TFolderIndexingOperation(chosen + "/"));
+    RunQueued();
+    EXPECT_NE(Find(chosen + "/kept.txt"), -1);
+    EXPECT_EQ(Count("secret"), 0);
+    EXPECT_EQ(m_index->GetDocumentCount(), 1);
+}
+
 // The document's building opened the file again by its name, so a file swapped for a symbolic
 // link after its check was read through the link: the text of a file outside the indexed
 // folders became the document's content. The building reads the file that the check opened.

@@ -38,6 +38,9 @@ public:
     virtual TFileIndexingMode GetExtensionIndexingModeForTopics(
         IndexEngine::TOperationTopics topics, const std::string& extension) = 0;
     virtual bool IsIndexedFolder(const std::string& folder) = 0;
+    // A folder the user chose to index, itself (not one below it): the crawl follows it even
+    // where it is a symbolic link, as it enters no link below it.
+    virtual bool IsChosenFolder(const std::string& /*folder*/) { return false; }
     virtual bool IsIndexedFolderForTopic(IndexEngine::TOperationTopic topic,
                                          const std::string& folder) = 0;
     // The file topics for which the folder is indexed (empty when it is not).

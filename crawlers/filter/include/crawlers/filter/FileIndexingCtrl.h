@@ -45,6 +45,8 @@ public:
                                                         const std::string& extension);
     bool ShouldIndexFile(TOperationTopic topic, const std::string& path);
     bool IsIndexedFolder(const std::string& folder);
+    // The folder of an included rule itself (with or without its trailing "/").
+    bool IsIncludedFolder(const std::string& folder);
     bool IsIndexedFolderForTopic(TOperationTopic topic, const std::string& folder);
     bool IsIncludedPath(const std::string& path);
     bool IsIncludedPathForTopic(TOperationTopic topic, const std::string& path);
