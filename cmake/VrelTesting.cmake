@@ -13,6 +13,10 @@ include(GoogleTest)
 # thousands of disk syncs, which on a busy disk take minutes even in the optimised build (the
 # shrink's took 275 s while other builds ran), and sanitized code runs several times slower.
 set(VREL_TEST_TIMEOUT 900)
+# The quick loop (`ctest -LE "crash|slow"`) is every test without a label: such a test has a
+# third of that time. A test that takes minutes and lands without its label fails there, loudly,
+# instead of slowing every quick loop unseen; the labels below give it the whole limit again.
+math(EXPR VREL_QUICK_TEST_TIMEOUT "${VREL_TEST_TIMEOUT} / 3")
 
 function(vrel_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -25,7 +29,7 @@ function(vrel_add_test name)
         DISCOVERY_TIMEOUT 60
         TEST_PREFIX "${name}."
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        PROPERTIES TIMEOUT ${VREL_TEST_TIMEOUT})
+        PROPERTIES TIMEOUT ${VREL_QUICK_TEST_TIMEOUT})
 endfunction()
 
 # vrel_label_tests(<executable> <label> <regex> [<label> <regex>...])
@@ -48,7 +52,8 @@ function(vrel_label_tests name)
                             "        list(APPEND vrel_labels ${label})\n    endif()\n")
     endforeach()
     string(APPEND body "    if(vrel_labels)\n"
-                        "        set_tests_properties(\"\${vrel_test}\" PROPERTIES LABELS \"\${vrel_labels}\")\n"
+                        "        set_tests_properties(\"\${vrel_test}\" PROPERTIES LABELS \"\${vrel_labels}\"\n"
+                        "                             TIMEOUT ${VREL_TEST_TIMEOUT})\n"
                         "    endif()\nendforeach()\n")
     file(WRITE "${script}" "${body}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "MailCrawlerTestSupport.h"
 #include "app/IndexingSources.h"
 #include "appconfig/AppConfig.h"
+#include "crawlerstest/MailCrawlerTestSupport.h"
 
 namespace Crawlers::testing {
 namespace {

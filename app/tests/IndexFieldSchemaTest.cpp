@@ -5,12 +5,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "appconfig/AppConfig.h"
 #include "index/IndexErrors.h"
 #include "index/LexiconLibrary.h"
 #include "platform/RegistryStore.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace App {
 namespace {
@@ -20,11 +22,9 @@ using namespace IndexEngine;
 class IndexFieldSchemaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "apptest-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_settings = std::make_unique<platformtest::SettingsSandbox>("apptest");
+        m_dir = m_settings->Folder().Path();
         // The index lives in the data folder that the user's settings name.
-        platform::registry::SetStoreFolder(m_dir + "/registry");
         FreeAppConfig();
         GetAppConfig().UserSection().SetString(UserKeys::UserDataFolder, m_dir);
         ASSERT_EQ(GetIndexFolder(), m_dir + "/Index/");
@@ -35,8 +35,9 @@ protected:
     void TearDown() override {
         FreeDesktopIndex();
         FreeAppConfig();
-        std::filesystem::remove_all(m_dir);
+        m_settings.reset();
     }
+    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
     std::string m_dir;
 };
 

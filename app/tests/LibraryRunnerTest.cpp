@@ -1,6 +1,7 @@
 // The runner of a library's entry point, called in this process and as the program beside the
 // main program.
 #include "app/LibraryRunner.h"
+#include "vreltest/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -19,21 +20,14 @@ namespace {
 
 class LibraryRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "app-runner-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern + "/";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    void SetUp() override { m_folder = m_scratch.Path() + "/"; }
     std::string Read(const std::string& path) {
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
+    platformtest::TempFolder m_scratch{"app-runner"};
     std::string m_folder;
 };
 

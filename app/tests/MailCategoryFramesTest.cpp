@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "CategoryWindowTestSupport.h"
-#include "MailCrawlerTestSupport.h"
 #include "app/AutomationKernel.h"
 #include "app/CategoryFrames.h"
 #include "app/IndexingSources.h"
@@ -18,6 +17,7 @@
 #include "app/SearchFrames.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/contacts/ThunderbirdContacts.h"
+#include "crawlerstest/MailCrawlerTestSupport.h"
 #include "platform/ShellWindow.h"
 
 namespace App {

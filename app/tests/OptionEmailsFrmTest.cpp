@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "MailCrawlerTestSupport.h"
 #include "OptionsTestSupport.h"
 #include "app/IndexingSources.h"
 #include "app/options/OptionEmailsFrm.h"
@@ -15,6 +14,7 @@
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/MailFolderFilters.h"
+#include "crawlerstest/MailCrawlerTestSupport.h"
 #include "readers/mail/MailFolderTrees.h"
 
 namespace Crawlers::testing {

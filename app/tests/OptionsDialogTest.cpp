@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "ConfigTestFolder.h"
-#include "CrawlerTestSupport.h"
 #include "OptionsTestSupport.h"
 #include "Zem/NotificationCtrl.h"
 #include "app/AppIndexingSettings.h"
@@ -32,6 +31,7 @@
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
+#include "crawlerstest/CrawlerTestSupport.h"
 #include "platform/Forms.h"
 #include "platform/MainLoop.h"
 #include "platform/ShellWindow.h"

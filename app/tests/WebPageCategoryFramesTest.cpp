@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "BrowserTestSupport.h"
 #include "CategoryWindowTestSupport.h"
 #include "OffscreenWindowTest.h"
 #include "app/AutomationKernel.h"
@@ -17,6 +16,7 @@
 #include "appconfig/AppConfig.h"
 #include "crawlers/browsers/FavoritesCrawling.h"
 #include "crawlers/browsers/HistoryCrawling.h"
+#include "crawlerstest/BrowserTestSupport.h"
 
 namespace App {
 namespace {

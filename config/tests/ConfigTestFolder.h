@@ -3,42 +3,38 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
-#include "platform/RegistryStore.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace App::testing {
 
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "appconfig-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern + "/";
+        m_settings = std::make_unique<platformtest::SettingsSandbox>("appconfig");
+        m_root = m_settings->Root();
         m_branding = m_root + "bin/Branding/";
-        m_dataHome = m_root + "data/";
+        m_dataHome = m_settings->DataHome();
         std::filesystem::create_directories(m_branding);
-        std::filesystem::create_directories(m_dataHome);
-        platform::registry::SetStoreFolder(m_root + "registry");
-        ::setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
         SetBrandingFolderForTesting(m_branding);
         FreeAppConfig();
     }
     void TearDown() override {
         FreeAppConfig();
         SetBrandingFolderForTesting(std::string());
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_settings.reset();
     }
     void WriteBrandingFile(const std::string& name, const std::string& text) {
         std::ofstream(m_branding + name, std::ios::binary) << text;
     }
+    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
     std::string m_root;
     std::string m_branding;
     std::string m_dataHome;

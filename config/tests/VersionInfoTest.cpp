@@ -8,6 +8,7 @@
 
 #include "Zem/FileHelpers.h"
 #include "Zem/FileVersionInfo.h"
+#include "vreltest/TempFolder.h"
 
 namespace App {
 namespace {
@@ -54,9 +55,8 @@ TEST(TalvorenVersionInfo, ReadsTheProgramsOwnRecord) {
 
 // A brand's version file beside the program raised EFileVersionInfoNotFound.
 TEST(TalvorenVersionInfo, ABrandsRdlFileIsReadInThePrograms) {
-    char pattern[] = "/tmp/versioninfo-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const platformtest::TempFolder scratch("versioninfo");
+    const std::string& folder = scratch.Path();
     std::filesystem::copy_file(VREL_BRANDING_TESTDATA "/partner.rdl", folder + "/Search.rdl");
     std::ofstream(folder + "/Search") << "a program";
     const TTalvorenVersionInfo info(folder + "/Search");
@@ -68,7 +68,6 @@ TEST(TalvorenVersionInfo, ABrandsRdlFileIsReadInThePrograms) {
     EXPECT_EQ(info.VersionNumber, "4.2");
     EXPECT_EQ(info.Edition, "Home Edition");
     EXPECT_EQ(info.Language, "FRA");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(TalvorenVersionInfo, AFileWithoutVersionInformationRaises) {

@@ -55,7 +55,6 @@ namespace {
 
 constexpr std::uint32_t kBodyRetryDelayMs = 10000;
 // The sender is one of the default identity's own addresses.
-constexpr std::int32_t kEmailSentFromProfile = 6006;
 
 std::recursive_mutex& ModuleLock() {
     static std::recursive_mutex lock;
@@ -681,7 +680,7 @@ void AddCommonFields(TDesktopIndexCustomFieldsListWrapper& fields,
     fields.AddField(MailFields::kEmailTo, message.ReceiverNames, kEmailMiniKeywordExtractor, false,
                     &stop, CleanAddress(message.ReceiverAddresses));
     fields.AddField(Fields::kDisplayFolder, Wide(idName + "\\" + folderPath));
-    fields.AddField(kEmailSentFromProfile,
+    fields.AddField(MailFields::kEmailSentFromProfile,
                     static_cast<std::int64_t>(SentFromProfile(reader, message.SenderAddress)));
     fields.AddField(MailFields::kEmailOEIdentity, Wide(idName), kOEIdentityKeywordExtractor);
     const std::string element = message.MessageIDText.empty() ? std::to_string(message.MessageIndex)

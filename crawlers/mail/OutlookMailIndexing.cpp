@@ -125,8 +125,8 @@ void FillMessageFields(TZemMapiMessageMail& message, TDesktopIndexCustomFieldsLi
     fields.AddField(Fields::kFileDate, TDateValue{message.DeliveryTime});
     fields.AddField(MailFields::kEmailDateReceived, TDateValue{message.DeliveryTime});
     fields.AddField(MailFields::kEmailImportance, std::int64_t{message.Importance});
-    fields.AddField(OutlookFields::kEmailFlag, std::int64_t{message.GetFlagStatus()});
-    fields.AddField(OutlookFields::kEmailSentFromProfile, Flag(sender.IsCurrentUser()));
+    fields.AddField(MailFields::kEmailFlag, std::int64_t{message.GetFlagStatus()});
+    fields.AddField(MailFields::kEmailSentFromProfile, Flag(sender.IsCurrentUser()));
 }
 
 std::string JoinLines(vcl::TStrings& lines) {

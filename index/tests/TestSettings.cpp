@@ -1,13 +1,12 @@
 // The settings every index test runs with: Windows-1252 and the short date format yyyy-mm-dd,
 // whatever the machine's locale, and the registry store in a folder of the test run's own.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
+#include <memory>
 
 #include "appconfig/AppConfig.h"
 #include "platform/Locale.h"
-#include "platform/RegistryStore.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace {
 
@@ -17,19 +16,15 @@ public:
         platform::SetAnsiCodePageOverride(1252);
         platform::SetShortDateFormatOverride(
             platform::ShortDateFormat{platform::DateOrder::kYearMonthDay, '-'});
-        std::string pattern = ::testing::TempDir() + "index-settings-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        platform::registry::SetStoreFolder(m_folder);
+        m_settings = std::make_unique<platformtest::SettingsSandbox>("index-settings");
     }
     void TearDown() override {
         App::FreeAppConfig();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+        m_settings.reset();
     }
 
 private:
-    std::string m_folder;
+    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
 };
 
 [[maybe_unused]] ::testing::Environment* const g_settings =

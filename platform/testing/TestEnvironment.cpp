@@ -4,7 +4,15 @@
 // matched against their deallocation functions: each library sends its operator new and delete
 // to the memory pool (malloc and free underneath), and a standard template instantiated in two
 // libraries may allocate in one and free in the other, which is sound but would be reported.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "vreltest/TempFolder.h"
 
 // Weak, so that a test executable with options of its own keeps them.
 extern "C" __attribute__((weak)) const char* __asan_default_options() {
@@ -23,6 +31,69 @@ extern "C" __attribute__((weak)) const char* __ubsan_default_options() {
 }
 
 namespace {
+
+// The open descriptors of the process and what each names.
+std::map<int, std::string> OpenDescriptors() {
+    std::map<int, std::string> open;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc/self/fd", error), end;
+         !error && entry != end; entry.increment(error)) {
+        std::error_code unreadable;
+        const std::string target =
+            std::filesystem::read_symlink(entry->path(), unreadable).string();
+        if (!unreadable) {
+            open[std::atoi(entry->path().filename().c_str())] = target;
+        }
+    }
+    return open;
+}
+
+// A test that ends with a descriptor open inside a temporary folder that was removed during it
+// (a file of the test's own, left open by the code under test) fails. The settings store keeps
+// the ".lock" file of each root it used open until it moves to another folder: those are not
+// leaks.
+class DescriptorCheck : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        RemovedTempFoldersTaken();
+        m_before = OpenDescriptors();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        const std::vector<std::string> removed = RemovedTempFoldersTaken();
+        if (removed.empty()) {
+            return;
+        }
+        for (const auto& [fd, target] : OpenDescriptors()) {
+            const auto before = m_before.find(fd);
+            if ((before != m_before.end() && before->second == target) || IsLockFile(target)) {
+                continue;
+            }
+            for (const std::string& folder : removed) {
+                if (target.compare(0, folder.size() + 1, folder + "/") == 0) {
+                    ADD_FAILURE() << "descriptor " << fd << " is still open on " << target
+                                  << ", in a temporary folder the test removed";
+                }
+            }
+        }
+    }
+    static bool IsLockFile(const std::string& target) {
+        for (const std::string suffix : {".lock", ".lock (deleted)"}) {
+            if (target.size() >= suffix.size() &&
+                target.compare(target.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static std::vector<std::string> RemovedTempFoldersTaken() {
+        return platformtest::RemovedTempFolders::Take();
+    }
+    std::map<int, std::string> m_before;
+};
+
+[[maybe_unused]] const bool g_descriptorCheck = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DescriptorCheck);
+    return true;
+}();
 
 // Times in UTC and the C locale, unless a test sets others.
 [[maybe_unused]] const bool g_environment = [] {

@@ -1,4 +1,5 @@
 #include "services/ExternalBrowsers.h"
+#include "vreltest/TempFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +21,8 @@ namespace fs = std::filesystem;
 class ExternalBrowsersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/browsers-test-XXXXXX";
-        m_root = mkdtemp(pattern);
+        m_folder = std::make_unique<platformtest::TempFolder>("browsers-test");
+        m_root = m_folder->Path();
         fs::create_directories(m_root + "/bin");
         const char* path = std::getenv("PATH");
         m_savedPath = path != nullptr ? path : "";
@@ -39,7 +41,7 @@ protected:
     void TearDown() override {
         SetProcessLauncher({});
         FreeWebBrowserList();
-        fs::remove_all(m_root);
+        m_folder.reset();
         setenv("PATH", m_savedPath.c_str(), 1);
     }
     std::string Program(const std::string& name) {
@@ -57,6 +59,7 @@ protected:
             << "[Desktop Entry]\nType=Application\nExec=" << exec << "\n";
     }
 
+    std::unique_ptr<platformtest::TempFolder> m_folder;
     std::string m_root;
     std::string m_savedPath;
     std::vector<std::vector<std::string>> launched;

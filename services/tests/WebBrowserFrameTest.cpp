@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "appconfig/Branding.h"
 #include "platform/RegistryStore.h"
 #include "services/ProtocolPages.h"
+#include "vreltest/SettingsSandbox.h"
 
 // The engine's own code deletes some of its objects through a base of another size (seen in
 // its page teardown); that is the engine's, not ours.
@@ -41,8 +43,12 @@ protected:
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);  // the tests run as root
         // The settings the frame reads and writes live in a store of the tests' own.
-        char folder[] = "/tmp/web-frame-settings-XXXXXX";
-        platform::registry::SetStoreFolder(mkdtemp(folder));
+        Settings() = std::make_unique<platformtest::SettingsSandbox>("web-frame-settings");
+    }
+    static void TearDownTestSuite() { Settings().reset(); }
+    static std::unique_ptr<platformtest::SettingsSandbox>& Settings() {
+        static std::unique_ptr<platformtest::SettingsSandbox> settings;
+        return settings;
     }
 
     // Shows html in the frame and waits until the page is complete.
@@ -291,8 +297,8 @@ TEST_F(WebBrowserFrameTest, BlockedPopupsAreCountedInTheUsersSettings) {
 // shows that each is the attack it is.
 TEST_F(WebBrowserFrameTest, APreviewShowsItsOwnDocumentOnly) {
     namespace fs = std::filesystem;
-    char pattern[] = "/tmp/web-frame-pages-XXXXXX";
-    const std::string folder = ::mkdtemp(pattern);
+    const platformtest::TempFolder scratch("web-frame-pages");
+    const std::string& folder = scratch.Path();
     auto write = [&](const std::string& name, const std::string& text) {
         std::ofstream(folder + "/" + name) << text;
         return "file://" + folder + "/" + name;
@@ -383,14 +389,13 @@ TEST_F(WebBrowserFrameTest, APreviewShowsItsOwnDocumentOnly) {
             }
         }
     }
-    fs::remove_all(folder);
 }
 
 // The file's own pictures and style sheets beside it still show in a confined preview.
 TEST_F(WebBrowserFrameTest, APreviewStillShowsItsOwnPicturesAndStyles) {
     namespace fs = std::filesystem;
-    char pattern[] = "/tmp/web-frame-own-XXXXXX";
-    const std::string folder = ::mkdtemp(pattern);
+    const platformtest::TempFolder scratch("web-frame-own");
+    const std::string& folder = scratch.Path();
     std::ofstream(folder + "/style.css") << "body { background: #0000ff; }";
     // A 1x1 GIF.
     static const unsigned char kGif[] = {
@@ -411,7 +416,6 @@ TEST_F(WebBrowserFrameTest, APreviewStillShowsItsOwnPicturesAndStyles) {
     ASSERT_TRUE(platform::RunWebEventsUntil(
         [&] { return Eval(frame, "String(document.getElementById('dot').naturalWidth)") == "1"; },
         kWait));
-    fs::remove_all(folder);
 }
 
 // A hostile page names local files outside its folder (directly, by "..", and through a link
@@ -419,8 +423,8 @@ TEST_F(WebBrowserFrameTest, APreviewStillShowsItsOwnPicturesAndStyles) {
 // program's own pages show no local file but from the folder named for them.
 TEST_F(WebBrowserFrameTest, APreviewShowsNoLocalFileFromOutsideItsFolder) {
     namespace fs = std::filesystem;
-    char pattern[] = "/tmp/web-frame-hostile-XXXXXX";
-    const std::string root = ::mkdtemp(pattern);
+    const platformtest::TempFolder scratch("web-frame-hostile");
+    const std::string& root = scratch.Path();
     const std::string outside = root + "/private/";
     const std::string inside = root + "/previewed/";
     fs::create_directories(outside);
@@ -490,7 +494,6 @@ TEST_F(WebBrowserFrameTest, APreviewShowsNoLocalFileFromOutsideItsFolder) {
             EXPECT_EQ(width(frame, "direct"), "0");
         }
     }
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "appconfig/BrandedResources.h"
 #include "gui/Screen.h"
 #include "index/DesktopIndex.h"
+#include "index/FieldSchema.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
 #include "toolkit/images/ShellIcons.h"
@@ -641,7 +642,6 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
 }
 
 std::int32_t TBaseResultSearchFrm::DocumentTopic(std::int32_t documentId) {
-    constexpr std::int32_t kTopicField = 1;
     constexpr std::int32_t kSpecialTopic = 8;
     std::int32_t topic = kSpecialTopic;
     if (IndexEngine::TDesktopIndex* index = m_environment.Index()) {
@@ -649,10 +649,10 @@ std::int32_t TBaseResultSearchFrm::DocumentTopic(std::int32_t documentId) {
         std::string data;
         double date = 0;
         std::u16string uri;
-        if (index->GetDocumentFields(documentId, false, fields, {kTopicField}, data, false, date,
-                                     uri)) {
+        if (index->GetDocumentFields(documentId, false, fields, {IndexEngine::Fields::kTopic}, data,
+                                     false, date, uri)) {
             for (const auto& field : fields) {
-                if (field.fieldID == kTopicField &&
+                if (field.fieldID == IndexEngine::Fields::kTopic &&
                     std::holds_alternative<std::int32_t>(field.value)) {
                     topic = std::get<std::int32_t>(field.value);
                 }

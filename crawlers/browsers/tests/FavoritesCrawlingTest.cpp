@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "BrowserTestSupport.h"
 #include "appconfig/AppConfig.h"
+#include "crawlerstest/BrowserTestSupport.h"
 #include "queue/ExecutionLists.h"
 #include "queue/QueueFile.h"
 #include "vcl/Stream.h"

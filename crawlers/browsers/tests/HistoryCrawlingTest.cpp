@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "BrowserTestSupport.h"
 #include "Zem/DateTimeHelpers.h"
 #include "appconfig/AppConfig.h"
+#include "crawlerstest/BrowserTestSupport.h"
 
 namespace Crawlers::testing {
 namespace {

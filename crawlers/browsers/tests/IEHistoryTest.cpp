@@ -4,9 +4,9 @@
 
 #include <map>
 
-#include "BrowserTestSupport.h"
 #include "Zem/DateTimeHelpers.h"
 #include "appconfig/AppConfig.h"
+#include "crawlerstest/BrowserTestSupport.h"
 
 namespace Crawlers::testing {
 namespace {

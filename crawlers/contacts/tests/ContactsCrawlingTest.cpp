@@ -5,9 +5,9 @@
 
 #include <map>
 
-#include "BrowserTestSupport.h"
 #include "crawlers/browsers/BrowserDocuments.h"
 #include "crawlers/mail/MailFields.h"
+#include "crawlerstest/BrowserTestSupport.h"
 #include "mapi/MapiBinding.h"
 
 namespace Crawlers::testing {

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "BrowserTestSupport.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/browsers/BrowserDocuments.h"
 #include "crawlers/mail/MailFields.h"
+#include "crawlerstest/BrowserTestSupport.h"
 #include "platform/Utf16.h"
 #include "queue/ExecutionLists.h"
 #include "queue/QueueFile.h"

@@ -2,13 +2,13 @@
 // their title and URL, nothing without the key.
 #include <filesystem>
 
-#include "CrawlerTestSupport.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/FavoritesIndexing.h"
 #include "crawlers/FileChangeServices.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "crawlers/filter/OptionFilesFrm.h"
+#include "crawlerstest/CrawlerTestSupport.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "CrawlerTestSupport.h"
 #include "Zem/ClassRepository.h"
 #include "Zem/DateTimeHelpers.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/FileIndexingQueries.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "crawlers/filter/OptionFilesFrm.h"
+#include "crawlerstest/CrawlerTestSupport.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
 

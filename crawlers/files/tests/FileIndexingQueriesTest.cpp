@@ -2,10 +2,10 @@
 // routines and the re-queueing of files.
 #include <algorithm>
 
-#include "CrawlerTestSupport.h"
 #include "crawlers/CustomFieldsListWrapper.h"
 #include "crawlers/FileIndexingQueries.h"
 #include "crawlers/KeywordExtractors.h"
+#include "crawlerstest/CrawlerTestSupport.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {

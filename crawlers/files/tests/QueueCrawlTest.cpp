@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "CrawlerTestSupport.h"
+#include "crawlerstest/CrawlerTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/DirectoryWatcher.h"
 #include "platform/MainLoop.h"

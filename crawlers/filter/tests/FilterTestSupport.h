@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "Zem/ZemRegistry.h"
@@ -17,16 +18,15 @@
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "platform/ProgramFolders.h"
 #include "platform/RegistryStore.h"
+#include "vreltest/TempFolder.h"
 
 namespace FilterTest {
 
 class FilterWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        m_root = ::testing::TempDir() + "filter-" + std::to_string(getpid()) + "-" +
-                 std::to_string(++counter) + "/";
-        std::filesystem::remove_all(m_root);
+        m_folder = std::make_unique<platformtest::TempFolder>("filter");
+        m_root = m_folder->Path() + "/";
         m_home = m_root + "home/";
         for (const char* folder : {"Desktop", "Documents", "Music", "Pictures", "Videos",
                                    "Downloads", ".config", ".local/share", "registry"}) {
@@ -57,7 +57,7 @@ protected:
         Crawlers::FreeFileIndexingCtrl();
         App::FreeAppConfig();
         Crawlers::SetMountTableForTesting("");
-        std::filesystem::remove_all(m_root);
+        m_folder.reset();
     }
 
     // A folder under the test root, made, with a trailing "/".
@@ -73,6 +73,7 @@ protected:
         registry.WriteString(name, value);
     }
 
+    std::unique_ptr<platformtest::TempFolder> m_folder;
     std::string m_root;
     std::string m_home;
 };

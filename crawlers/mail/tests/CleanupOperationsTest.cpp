@@ -5,11 +5,11 @@
 #include <deque>
 #include <string>
 
-#include "MailCrawlerTestSupport.h"
 #include "Zem/ClassRepository.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/IndexCleanupOperations.h"
+#include "crawlerstest/MailCrawlerTestSupport.h"
 #include "queue/ExecutionLists.h"
 #include "queue/QueueFile.h"
 #include "vcl/Stream.h"

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "MailCrawlerTestSupport.h"
 #include "MailTestRuns.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/ZemRegistry.h"
@@ -12,6 +11,7 @@
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/MailFields.h"
 #include "crawlers/mail/MailFolderFilters.h"
+#include "crawlerstest/MailCrawlerTestSupport.h"
 #include "platform/Utf16.h"
 #include "vcl/Stream.h"
 

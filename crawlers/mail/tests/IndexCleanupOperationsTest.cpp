@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "MailCrawlerTestSupport.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/MailFields.h"
 #include "crawlers/mail/MailFolderFilters.h"
+#include "crawlerstest/MailCrawlerTestSupport.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {

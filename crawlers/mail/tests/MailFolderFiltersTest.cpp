@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "appconfig/AppConfig.h"
 #include "platform/RegistryStore.h"
 #include "readers/oe/OutlookExpressStore.h"
 #include "vcl/Exception.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace Crawlers {
 namespace {
@@ -113,8 +115,12 @@ TEST(MailFolderFiltersTest, DamagedStreamsRaiseReadErrors) {
 class MailFolderFilterSettingsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char folder[] = "/tmp/mail-filters-XXXXXX";
-        platform::registry::SetStoreFolder(mkdtemp(folder));
+        Settings() = std::make_unique<platformtest::SettingsSandbox>("mail-filters");
+    }
+    static void TearDownTestSuite() { Settings().reset(); }
+    static std::unique_ptr<platformtest::SettingsSandbox>& Settings() {
+        static std::unique_ptr<platformtest::SettingsSandbox> settings;
+        return settings;
     }
 };
 

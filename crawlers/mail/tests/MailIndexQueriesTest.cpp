@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "MailCrawlerTestSupport.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
+#include "crawlerstest/MailCrawlerTestSupport.h"
 #include "platform/Utf16.h"
 
 namespace Crawlers::testing {

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "Zem/ZemRegistry.h"
 #include "platform/RegistryStore.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace Crawlers {
 namespace {
@@ -18,15 +20,10 @@ namespace reg = platform::registry;
 class MailSourceChecksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "mail-checks-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern + "/";
-        reg::SetStoreFolder(m_root + "registry");
+        m_settings = std::make_unique<platformtest::SettingsSandbox>("mail-checks");
+        m_root = m_settings->Root();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
+    void TearDown() override { m_settings.reset(); }
     static void Write(reg::HKEY root, const std::string& key, const std::string& name,
                       const std::string& value) {
         Zem::TZemRegistry registry(root, reg::KEY_ALL_ACCESS);
@@ -45,6 +42,7 @@ protected:
         }
     }
 
+    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
     std::string m_root;
 };
 

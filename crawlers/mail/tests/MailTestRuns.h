@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CrawlerTestSupport.h"
+#include "crawlerstest/CrawlerTestSupport.h"
 #include "queue/ExecutionLists.h"
 #include "queue/QueueFile.h"
 #include "vcl/Stream.h"

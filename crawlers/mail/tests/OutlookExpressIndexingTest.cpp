@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "MailCrawlerTestSupport.h"
 #include "MailTestRuns.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/MailFields.h"
 #include "crawlers/mail/MailFolderFilters.h"
+#include "crawlerstest/MailCrawlerTestSupport.h"
 #include "platform/Utf16.h"
 #include "readers/oe/OutlookExpressStore.h"
 

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <thread>
 
-#include "OutlookTestSupport.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/filter/OptionFilesFrm.h"
@@ -16,6 +15,7 @@
 #include "crawlers/mail/OutlookCrawling.h"
 #include "crawlers/mail/OutlookMailIndexing.h"
 #include "crawlers/mail/OutlookSources.h"
+#include "crawlerstest/OutlookTestSupport.h"
 #include "mapi/Attachments.h"
 #include "mapi/MapiFolder.h"
 #include "mapi/MapiSession.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "OutlookTestSupport.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/FileIndexingOperation.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/RefreshRequests.h"
+#include "crawlerstest/OutlookTestSupport.h"
 
 namespace Crawlers::testing {
 namespace {

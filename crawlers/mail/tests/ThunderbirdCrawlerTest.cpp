@@ -13,13 +13,13 @@
 #include <set>
 #include <sstream>
 
-#include "MailCrawlerTestSupport.h"
 #include "Zem/ErrorLog.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/CleanupOperations.h"
 #include "crawlers/mail/MailFields.h"
 #include "crawlers/mail/MailFolderFilters.h"
 #include "crawlers/mail/ThunderbirdIndexing.h"
+#include "crawlerstest/MailCrawlerTestSupport.h"
 #include "queue/ExecutionLists.h"
 #include "queue/QueueFile.h"
 #include "readers/mail/MailFolderTrees.h"

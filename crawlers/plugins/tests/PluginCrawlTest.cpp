@@ -1,8 +1,8 @@
 // The crawler over a folder with files that only a plug-in reads: the text of the plug-in's
 // event is searchable; a file the plug-in fails on keeps its name and path only.
-#include "../../files/tests/CrawlerTestSupport.h"
 #include "Zem/ZemRegistry.h"
 #include "crawlers/FileIndexingOperation.h"
+#include "crawlerstest/CrawlerTestSupport.h"
 #include "plugins/GDSPluginBridge.h"
 #include "readers/FileInfo.h"
 

@@ -3,28 +3,23 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
-#include "platform/RegistryStore.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace crawlers::plugins::testing {
 
 class PluginRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "plugins-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern + "/";
-        platform::registry::SetStoreFolder(m_folder + "registry");
+        m_settings = std::make_unique<platformtest::SettingsSandbox>("plugins");
+        m_folder = m_settings->Root();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    void TearDown() override { m_settings.reset(); }
 
+    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
     std::string m_folder;  // with its trailing "/"
 };
 

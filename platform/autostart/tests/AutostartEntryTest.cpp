@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+
+#include "vreltest/TempFolder.h"
 
 namespace platform {
 namespace {
@@ -13,21 +16,21 @@ namespace {
 class AutostartEntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "autostart-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern + "/";
+        m_folder = std::make_unique<platformtest::TempFolder>("autostart");
+        m_root = m_folder->Path() + "/";
         ::setenv("XDG_CONFIG_HOME", (m_root + "user").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (m_root + "system:/etc/xdg").c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_CONFIG_DIRS");
-        std::filesystem::remove_all(m_root);
+        m_folder.reset();
     }
     static std::string Read(const std::string& path) {
         std::ifstream file(path);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
+    std::unique_ptr<platformtest::TempFolder> m_folder;
     std::string m_root;
 };
 

@@ -1,11 +1,12 @@
 #include "platform/FolderDialog.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "gui/Screen.h"
+#include "vreltest/TempFolder.h"
 
 namespace {
 
@@ -13,15 +14,15 @@ class FolderDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vrel-dialog-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
+        m_scratch = std::make_unique<platformtest::TempFolder>("vrel-dialog");
+        folder_ = m_scratch->Path();
         std::filesystem::create_directory(folder_ + "/sub");
     }
     void TearDown() override {
         platform::SetFolderDialogTestHook({});
-        std::filesystem::remove_all(folder_);
+        m_scratch.reset();
     }
+    std::unique_ptr<platformtest::TempFolder> m_scratch;
     std::string folder_;
 };
 

@@ -1,13 +1,14 @@
 #include "platform/SaveFileDialog.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QFileDialog>
 #include <QMetaObject>
 #include <filesystem>
+#include <memory>
 
 #include "gui/Screen.h"
+#include "vreltest/TempFolder.h"
 
 namespace {
 
@@ -15,14 +16,14 @@ class SaveFileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vrel-save-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
+        m_scratch = std::make_unique<platformtest::TempFolder>("vrel-save");
+        folder_ = m_scratch->Path();
     }
     void TearDown() override {
         platform::SetSaveFileDialogTestHook({});
-        std::filesystem::remove_all(folder_);
+        m_scratch.reset();
     }
+    std::unique_ptr<platformtest::TempFolder> m_scratch;
     std::string folder_;
 };
 

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+
+#include "vreltest/TempFolder.h"
 
 namespace {
 
@@ -32,13 +35,10 @@ private:
     bool m_had = false;
 };
 
-// A folder no earlier run left behind (a process id of an earlier run may come again).
+// A folder no earlier run left behind, removed when the test program ends; with a trailing "/".
 std::string FreshFolder(const std::string& name) {
-    std::string pattern = ::testing::TempDir() + name + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "no temporary folder: " << pattern;
-    }
-    return pattern + "/";
+    static std::deque<platformtest::TempFolder> folders;
+    return folders.emplace_back(name).Path() + "/";
 }
 
 TEST(ProgramFolders, DataAndSettingsFoldersFollowXdgAndAreCreated) {

@@ -2,20 +2,20 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <deque>
 #include <string>
 
-#include "platform/ProgramFolders.h"
 #include "platform/RegistryStore.h"
+#include "vreltest/TempFolder.h"
 
 namespace RegistryTest {
 
+// A private folder (removed when the test program ends) made the store's folder; its path ends
+// with "/".
 inline std::string FreshStoreFolder() {
-    static int counter = 0;
-    const std::string folder = ::testing::TempDir() + "registry-" + std::to_string(getpid()) + "-" +
-                               std::to_string(++counter) + "/";
-    platform::CreateFolders(folder);
+    static std::deque<platformtest::TempFolder> folders;
+    const std::string folder = folders.emplace_back("registry").Path() + "/";
     platform::registry::SetStoreFolder(folder);
     return folder;
 }

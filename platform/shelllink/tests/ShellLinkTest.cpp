@@ -1,10 +1,11 @@
 #include "platform/ShellLink.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "vreltest/TempFolder.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ TEST(ShellLinkTest, DesktopEntriesPointToLocalPaths) {
 }
 
 TEST(ShellLinkTest, SymbolicLinksAndLinkFiles) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vrel-link-XXXXXX").string();
-    const std::string folder = ::mkdtemp(pattern.data());
+    const platformtest::TempFolder scratch("vrel-link");
+    const std::string& folder = scratch.Path();
     std::filesystem::create_symlink("target.txt", folder + "/relative");
     std::filesystem::create_symlink("/etc/hostname", folder + "/absolute");
     std::ofstream(folder + "/entry.desktop") << "[Desktop Entry]\nType=Link\nURL=file:///tmp/x\n";
@@ -49,7 +50,6 @@ TEST(ShellLinkTest, SymbolicLinksAndLinkFiles) {
     EXPECT_FALSE(platform::ReadShellLinkTarget(folder + "/plain.txt", target));
     EXPECT_FALSE(platform::ReadShellLinkTarget(folder + "/missing.lnk", target));
     EXPECT_EQ(target, "");
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "platform/Locale.h"
+#include "vreltest/TempFolder.h"
 
 namespace Readers {
 namespace {
@@ -88,8 +90,8 @@ RegistryBuilder SuiteRegistry(const std::string& current, const std::string& pro
 class MozillaProfilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/mozilla-test-XXXXXX";
-        m_home = mkdtemp(pattern);
+        m_folder = std::make_unique<platformtest::TempFolder>("mozilla-test");
+        m_home = m_folder->Path();
         const char* home = std::getenv("HOME");
         m_savedHome = home != nullptr ? home : "";
         setenv("HOME", m_home.c_str(), 1);
@@ -104,13 +106,14 @@ protected:
         } else {
             setenv("XDG_CONFIG_HOME", m_savedConfig.c_str(), 1);
         }
-        fs::remove_all(m_home);
+        m_folder.reset();
     }
     void Write(const std::string& relative, const std::string& bytes) {
         const fs::path path = fs::path(m_home) / relative;
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
+    std::unique_ptr<platformtest::TempFolder> m_folder;
     std::string m_home;
     std::string m_savedHome;
     std::string m_savedConfig;

@@ -8,6 +8,7 @@
 
 #include "appconfig/AppConfig.h"
 #include "platform/RegistryStore.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace {
 
@@ -16,15 +17,7 @@ using Readers::TZemFileInfoRepository;
 // Every reader of the program over an empty registry store (no plug-ins).
 class ReaderRegistrationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "registration.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        platform::registry::SetStoreFolder(m_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
-    std::string m_folder;
+    platformtest::SettingsSandbox m_settings{"registration"};
 };
 
 TEST_F(ReaderRegistrationTest, EveryReaderIsKnownByItsExtensions) {

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "Zem/ZemRegistry.h"
 #include "appconfig/GuidText.h"
 #include "platform/Locale.h"
 #include "platform/RegistryStore.h"
 #include "vcl/StreamAdapter.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace Readers {
 namespace {
@@ -81,16 +83,10 @@ class RegistrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SetAnsiCodePageOverride(1252);
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/registration.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        platform::registry::SetStoreFolder(m_folder);
+        m_settings = std::make_unique<platformtest::SettingsSandbox>("registration");
+        m_folder = m_settings->RegistryFolder();
     }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + m_folder + "'";
-        [[maybe_unused]] int rc = std::system(command.c_str());
-    }
+    void TearDown() override { m_settings.reset(); }
     void WritePlugInValue(const std::string& name, const std::string& value) {
         Zem::TZemRegistry registry(platform::registry::HKEY_LOCAL_MACHINE,
                                    platform::registry::KEY_ALL_ACCESS);
@@ -108,6 +104,7 @@ protected:
                                                        TPropertyPairs{}, "plain text"));
         });
     }
+    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
     std::string m_folder;
 };
 

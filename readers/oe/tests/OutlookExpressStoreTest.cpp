@@ -5,12 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 
 #include "Zem/ZemRegistry.h"
 #include "platform/Locale.h"
 #include "vcl/Exception.h"
+#include "vreltest/SettingsSandbox.h"
 
 // The fixtures are written by tools/testdata/oe/make-dbx.py (its header says what each one
 // exercises); testdata/oe/oracle holds the bodies undbx extracted from Inbox.dbx.
@@ -351,8 +353,12 @@ namespace reg = platform::registry;
 class OutlookExpressIdentitiesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char folder[] = "/tmp/oe-identities-XXXXXX";
-        reg::SetStoreFolder(mkdtemp(folder));
+        Settings() = std::make_unique<platformtest::SettingsSandbox>("oe-identities");
+    }
+    static void TearDownTestSuite() { Settings().reset(); }
+    static std::unique_ptr<platformtest::SettingsSandbox>& Settings() {
+        static std::unique_ptr<platformtest::SettingsSandbox> settings;
+        return settings;
     }
 
     static void Write(const std::string& key, const std::string& name, const std::string& value) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "services/reports/ErrorManager.h"
 #include "services/reports/StreamScrambler.h"
 #include "services/reports/UsageReporting.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace Services::Reports {
 namespace {
@@ -49,10 +51,8 @@ TEST(StreamScrambler, RoundTripsDeterministicallyAndKeepsTheGeneratorSeed) {
 class ReportsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "reports-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern + "/";
-        reg::SetStoreFolder(m_folder + "registry");
+        m_settings = std::make_unique<platformtest::SettingsSandbox>("reports");
+        m_folder = m_settings->Root();
         Brand("");
         TReportingManager::SetTodayForTesting("20261228");
     }
@@ -60,7 +60,7 @@ protected:
         FreeClientSideReporting();
         App::SetBrandingFolderForTesting(std::string());
         TReportingManager::SetTodayForTesting(std::string());
-        std::filesystem::remove_all(m_folder);
+        m_settings.reset();
     }
     void Brand(const std::string& ini, const std::string& cfg = std::string()) {
         std::filesystem::create_directories(m_folder + "brand");
@@ -72,6 +72,7 @@ protected:
         Zem::TZemRegistry r(reg::HKEY_CURRENT_USER, reg::KEY_ALL_ACCESS);
         r.OpenKey(App::GetBaseRegistryKey(), true);
     }
+    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
     std::string m_folder;
 };
 

@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "FakeSearchEnvironment.h"
-#include "MailCrawlerTestSupport.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/contacts/ThunderbirdContacts.h"
+#include "crawlerstest/MailCrawlerTestSupport.h"
 #include "gui/PopupMenu.h"
 #include "gui/Screen.h"
 

@@ -30,11 +30,11 @@
 
 #include "EmailTestSupport.h"
 #include "FakeSearchEnvironment.h"
-#include "MailCrawlerTestSupport.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/MailFolderFilters.h"
 #include "crawlers/mail/ThunderbirdCrawler.h"
 #include "crawlers/mail/ThunderbirdIndexing.h"
+#include "crawlerstest/MailCrawlerTestSupport.h"
 #include "gui/PopupMenu.h"
 #include "gui/Screen.h"
 #include "platform/Utf16.h"

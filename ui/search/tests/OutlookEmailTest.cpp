@@ -14,7 +14,7 @@
 
 #include "EmailTestSupport.h"
 #include "FakeSearchEnvironment.h"
-#include "OutlookTestSupport.h"
+#include "crawlerstest/OutlookTestSupport.h"
 #include "gui/Screen.h"
 #include "mapi/Attachments.h"
 #include "mapi/MapiBinding.h"

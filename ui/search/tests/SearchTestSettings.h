@@ -3,33 +3,28 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "appconfig/AppConfig.h"
-#include "platform/RegistryStore.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace search::testing {
 
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "ui-search-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern + "/";
-        std::filesystem::create_directories(m_root + "data");
-        platform::registry::SetStoreFolder(m_root + "registry");
-        ::setenv("XDG_DATA_HOME", (m_root + "data").c_str(), 1);
+        m_settings = std::make_unique<platformtest::SettingsSandbox>("ui-search");
+        m_root = m_settings->Root();
         App::FreeAppConfig();
     }
     void TearDown() override {
         App::FreeAppConfig();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_settings.reset();
     }
     static App::TAppConfigUserConfigSection& User() { return App::GetAppConfig().UserSection(); }
+    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
     std::string m_root;
 };
 

@@ -11,6 +11,7 @@
 #include "gui/Screen.h"
 #include "platform/DataTransfer.h"
 #include "search/ShellOpen.h"
+#include "vreltest/TempFolder.h"
 
 namespace search {
 namespace {
@@ -19,9 +20,7 @@ class SysContextMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
-        std::string pattern = ::testing::TempDir() + "ctxmenu-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        m_folder = m_scratch.Path();
         SetProgramStarterForTesting([this](const std::vector<std::string>& argv) {
             m_started.push_back(argv);
             return true;
@@ -30,8 +29,6 @@ protected:
     void TearDown() override {
         SetProgramStarterForTesting(nullptr);
         gui::SetPopupTrackerForTesting(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
     std::string MakeFile(const std::string& name) {
         const std::string path = m_folder + "/" + name;
@@ -45,6 +42,7 @@ protected:
                 return command;
             });
     }
+    platformtest::TempFolder m_scratch{"ctxmenu"};
     std::string m_folder;
     std::vector<std::vector<std::string>> m_started;
     std::vector<gui::TPopupEntry> m_shown;

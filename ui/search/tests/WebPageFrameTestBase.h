@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "BrowserTestSupport.h"
 #include "ResultFrameTestBase.h"
+#include "crawlerstest/BrowserTestSupport.h"
 
 namespace search::testing {
 

@@ -1,17 +1,46 @@
 // A private folder for one test under the system's temporary folder (mode 0700, made by
 // mkdtemp), removed with its content at the end, even where a test took its write permission
-// away. Not thread-safe: one test owns it.
+// away. Not thread-safe: one test owns it. The folders removed during a test are kept in a list
+// that the test program's descriptor check reads: a descriptor still open inside one of them
+// when the test ends is a leak.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platformtest {
+
+// The temporary folders removed since the list was last taken.
+class RemovedTempFolders {
+public:
+    static void Add(const std::string& path) {
+        const std::lock_guard<std::mutex> lock(Mutex());
+        List().push_back(path);
+    }
+    static std::vector<std::string> Take() {
+        const std::lock_guard<std::mutex> lock(Mutex());
+        std::vector<std::string> taken;
+        taken.swap(List());
+        return taken;
+    }
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<std::string>& List() {
+        static std::vector<std::string> list;
+        return list;
+    }
+};
 
 class TempFolder {
 public:
@@ -28,6 +57,7 @@ public:
         std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(m_path, ignored);
+        RemovedTempFolders::Add(m_path);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

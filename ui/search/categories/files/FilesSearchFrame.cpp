@@ -31,10 +31,7 @@ namespace {
 
 namespace FieldNames = IndexEngine::FieldNames;
 
-constexpr std::int32_t kDisplayFolderField = 0;
-constexpr std::int32_t kFileDateField = 4000;
-constexpr std::int32_t kFileSizeField = 4001;
-constexpr std::int32_t kFileIndexedContentField = 4004;
+namespace Fields = IndexEngine::Fields;
 
 const char kDateGroupPrefix[] = "Date: ";
 const char kTypeGroupPrefix[] = "Type: ";
@@ -171,14 +168,14 @@ void AddFileActions(TContextualCommanderOperationList& list, const char* openCap
 
 bool ReadFileField(const IndexEngine::TDesktopIndexCustomFieldInfo& field, const std::string& path,
                    std::string& folder, std::int64_t& size, double& modifiedLocal) {
-    if (field.fieldID == kDisplayFolderField) {
+    if (field.fieldID == Fields::kDisplayFolder) {
         std::u16string text;
         if (IndexEngine::GetStoredText(field.value, text)) {
             folder = platform::Utf16ToUtf8(text);
         }
         return true;
     }
-    if (field.fieldID == kFileSizeField) {
+    if (field.fieldID == Fields::kFileSize) {
         if (std::holds_alternative<std::int32_t>(field.value)) {
             size = std::get<std::int32_t>(field.value);
             // The index keeps 32 bits: a file of 2 GiB or more is stored at the largest value
@@ -189,7 +186,7 @@ bool ReadFileField(const IndexEngine::TDesktopIndexCustomFieldInfo& field, const
         }
         return true;
     }
-    if (field.fieldID == kFileDateField) {
+    if (field.fieldID == Fields::kFileDate) {
         if (std::holds_alternative<IndexEngine::TDateValue>(field.value)) {
             modifiedLocal =
                 Zem::UTCToLocalDateTime(std::get<IndexEngine::TDateValue>(field.value).days);
@@ -408,15 +405,15 @@ bool TFilePreviewFrm::DocumentStillIndexed(const TViewItem& item) {
     std::string data;
     double date = 0;
     std::u16string uri;
-    if (index->GetDocumentFields(item.DocumentId(), false, values, {kFileIndexedContentField}, data,
-                                 false, date, uri)) {
+    if (index->GetDocumentFields(item.DocumentId(), false, values, {Fields::kFileIndexedContent},
+                                 data, false, date, uri)) {
         return true;
     }
     // The item's id may be stale (the index was shrunk): look the document up by its location.
     const std::int32_t id =
         index->FindDocument(platform::PathToUtf16(const_cast<TViewItem&>(item).URL()));
-    return id >= 0 && index->GetDocumentFields(id, false, values, {kFileIndexedContentField}, data,
-                                               false, date, uri);
+    return id >= 0 && index->GetDocumentFields(id, false, values, {Fields::kFileIndexedContent},
+                                               data, false, date, uri);
 }
 
 TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& item) {

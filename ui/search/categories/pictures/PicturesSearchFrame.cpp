@@ -20,7 +20,6 @@ namespace {
 constexpr std::int32_t kWidthField = IndexEngine::Fields::kPictureWidth;
 constexpr std::int32_t kHeightField = IndexEngine::Fields::kPictureHeight;
 constexpr std::int32_t kDateTakenField = IndexEngine::Fields::kPictureDate;
-constexpr std::int32_t kDescriptionField = 2003;
 constexpr std::int32_t kPicturesIcon = 2;
 constexpr std::int32_t kPictureFoldersMask = 2;
 constexpr std::int32_t kSmallSide = 100;
@@ -184,7 +183,7 @@ void TPictureViewItem::LoadFields() {
                         days == 0 ? std::string() : toolkit::FormatDateTime("m/d/yyyy", days);
                 }
                 break;
-            case kDescriptionField: {
+            case IndexEngine::Fields::kPictureDescription: {
                 std::u16string text;
                 if (IndexEngine::GetStoredText(field.value, text)) {
                     m_description = platform::Utf16ToUtf8(text);

@@ -19,12 +19,6 @@
 
 namespace Crawlers {
 
-// Field IDs of the mail documents that only the Outlook crawler writes.
-namespace OutlookFields {
-constexpr std::int32_t kEmailSentFromProfile = 6006;
-constexpr std::int32_t kEmailFlag = 6014;
-}  // namespace OutlookFields
-
 class TOutlookDatedMailIndexingOperation : public TOutlookBaseIndexingOperation,
                                            public IDatedMailOperation {
 public:

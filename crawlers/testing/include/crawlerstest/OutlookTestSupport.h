@@ -16,6 +16,7 @@
 #include "index/DesktopIndex.h"
 #include "index/IndexingOperation.h"
 #include "mapi/fixture/MapiFixture.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace Crawlers::testing {
 
@@ -63,6 +64,7 @@ protected:
     MailReaders::fixture::TFixtureProp* Object(const std::string& hex);
     MailReaders::fixture::TFixtureFolder* Folder(const std::string& hex);
 
+    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
     std::string m_root;
     MailReaders::fixture::TFixtureProvider m_provider;
     std::unique_ptr<IndexEngine::TDesktopIndex> m_index;

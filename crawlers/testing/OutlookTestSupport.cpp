@@ -1,4 +1,4 @@
-#include "OutlookTestSupport.h"
+#include "crawlerstest/OutlookTestSupport.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <mutex>
 
-#include "../../files/tests/IndexQueries.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/ConfigUpdate.h"
@@ -15,6 +14,7 @@
 #include "crawlers/mail/OutlookContacts.h"
 #include "crawlers/mail/OutlookCrawling.h"
 #include "crawlers/mail/OutlookMailIndexing.h"
+#include "crawlerstest/IndexQueries.h"
 #include "index/FieldSchema.h"
 #include "index/LexiconLibrary.h"
 #include "mapi/Attachments.h"
@@ -51,13 +51,8 @@ void WriteRegistry(platform::registry::HKEY root, const std::string& key, const 
 }  // namespace
 
 void OutlookTest::SetUp() {
-    std::string pattern = ::testing::TempDir() + "outlook-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_root = pattern + "/";
-    std::filesystem::create_directories(m_root + "data");
-    platform::registry::SetStoreFolder(m_root + "registry");
-    ::setenv("XDG_DATA_HOME", (m_root + "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (m_root + "config").c_str(), 1);
+    m_settings = std::make_unique<platformtest::SettingsSandbox>("outlook");
+    m_root = m_settings->Root();
     App::FreeAppConfig();
     platform::SetAnsiCodePageOverride(1252);
     static std::once_flag once;
@@ -96,8 +91,7 @@ void OutlookTest::TearDown() {
     m_index.reset();
     App::FreeAppConfig();
     platform::SetAnsiCodePageOverride(std::nullopt);
-    std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
+    m_settings.reset();
 }
 
 void OutlookTest::Load(const char* description) {

@@ -1,4 +1,4 @@
-#include "MailCrawlerTestSupport.h"
+#include "crawlerstest/MailCrawlerTestSupport.h"
 
 #include <stdlib.h>
 

@@ -1,4 +1,4 @@
-#include "CrawlerTestSupport.h"
+#include "crawlerstest/CrawlerTestSupport.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <fstream>
 #include <mutex>
 
-#include "IndexQueries.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/CustomFieldsListWrapper.h"
 #include "crawlers/KeywordExtractors.h"
+#include "crawlerstest/IndexQueries.h"
 #include "index/FieldSchema.h"
 #include "index/LexiconLibrary.h"
 #include "platform/Locale.h"
@@ -21,6 +21,7 @@
 #include "readers/extractors/ConversionTools.h"
 #include "readers/extractors/DocumentFileInfo.h"
 #include "readers/extractors/ReaderRegistration.h"
+#include "vreltest/SettingsSandbox.h"
 
 // After the platform headers: it defines names that the COM layer uses.
 #include <fcntl.h>
@@ -82,14 +83,10 @@ void TTestFilter::AddMusicGenre(const std::string& genre) {
 }
 
 void CrawlerTest::SetUp() {
-    std::string pattern = ::testing::TempDir() + "crawlers-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_root = pattern + "/";
+    m_settings = std::make_unique<platformtest::SettingsSandbox>("crawlers");
+    m_root = m_settings->Root();
     m_tree = m_root + "tree/";
     std::filesystem::create_directories(m_tree);
-    std::filesystem::create_directories(m_root + "data");
-    platform::registry::SetStoreFolder(m_root + "registry");
-    ::setenv("XDG_DATA_HOME", (m_root + "data").c_str(), 1);
     App::FreeAppConfig();
     platform::SetAnsiCodePageOverride(1252);
     static std::once_flag once;
@@ -122,10 +119,7 @@ void CrawlerTest::TearDown() {
     m_index.reset();
     App::FreeAppConfig();
     platform::SetAnsiCodePageOverride(std::nullopt);
-    std::error_code ignored;
-    std::filesystem::permissions(m_root, std::filesystem::perms::all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(m_root, ignored);
+    m_settings.reset();
 }
 
 std::vector<TRun> CrawlerTest::RunQueued(int limit) {

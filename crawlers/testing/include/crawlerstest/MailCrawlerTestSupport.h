@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CrawlerTestSupport.h"
+#include "crawlerstest/CrawlerTestSupport.h"
 
 namespace Crawlers::testing {
 

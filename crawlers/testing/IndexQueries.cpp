@@ -1,4 +1,4 @@
-#include "IndexQueries.h"
+#include "crawlerstest/IndexQueries.h"
 
 #include <variant>
 #include <vector>

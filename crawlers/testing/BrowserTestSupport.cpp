@@ -1,4 +1,4 @@
-#include "BrowserTestSupport.h"
+#include "crawlerstest/BrowserTestSupport.h"
 
 #include <algorithm>
 #include <cstdlib>
