@@ -46,6 +46,18 @@ public:
     unsigned GetOutputTypes() const override { return m_types; }
     void Types(unsigned types) { m_types = types; }
 
+    // Logs the section events too, with the section's width.
+    void LogSections() { m_sections = true; }
+    void StartSection(const StartSectionParams& params) override {
+        if (m_sections) {
+            m_log << "[sect" << static_cast<int>(params.width) << "]";
+        }
+    }
+    void EndSection() override {
+        if (m_sections) {
+            m_log << "[/sect]";
+        }
+    }
     void StartPage(const StartPageParams&) override { m_log << "[page]"; }
     void EndPage() override { m_log << "[/page]"; }
     void StartParagraph(const StartParagraphParams&) override { m_log << "[p]"; }
@@ -86,6 +98,7 @@ protected:
 
 private:
     unsigned m_types = OUTPUT_TEXT | OUTPUT_HTML;
+    bool m_sections = false;
     std::ostringstream m_log;
     std::vector<std::string> m_fonts;
     std::vector<unsigned> m_sizes;
@@ -585,6 +598,55 @@ TEST(RTFConverterTest, EscapesDestinationsAndBounds) {
     const std::string deep =
         "{\\rtf1 before " + std::string(100000, '{') + "x" + std::string(100000, '}') + " after}";
     EXPECT_EQ(Words(PlainText(*converter, deep)), Words("before after"));
+}
+
+// A section break ends the section and the next text starts another, with its own page width
+// when it gives one; a page break ends its paragraph, as the Word converter's do. Headers and
+// notes stand in a section of their own after the body's.
+TEST(RTFConverterTest, SectionAndPageBreaks) {
+    struct Case {
+        std::string rtf;
+        const char* log;
+    };
+    const Case cases[] = {
+        {R"({\rtf1 one\par})", "[doc][sect612][p]{0:one}[/p]{0:\r}[/sect][/doc]"},
+        {R"({\rtf1\paperw11906 one\page two\par})",
+         "[doc][sect595][p]{0:one}[/p]{0:\r}[p]{0:two}[/p]{0:\r}[/sect][/doc]"},
+        {R"({\rtf1\paperw11906 one\sect\sectd\pgwsxn16838 two\sect})",
+         "[doc][sect595][p]{0:one}[/p]{0:\r}[/sect][sect841][p]{0:two}[/p]{0:\r}[/sect][/doc]"},
+        {R"({\rtf1 {\header top}body\par})",
+         "[doc][sect612][p]{0:body}[/p]{0:\r}[/sect][sect612][p]{30:top}[/p]{0:\r}[/sect][/doc]"},
+        {R"({\rtf1 })", "[doc][sect612][/sect][/doc]"},
+    };
+    Vrel::SmartPtr<RTFConverter> converter(new RTFConverter(""));
+    const bool stop = false;
+    for (const Case& c : cases) {
+        Vrel::SmartPtr<EventDevice> device(new EventDevice());
+        device->LogSections();
+        Convert(*converter, c.rtf, *device, stop);
+        std::string log = device->Log();
+        // Fonts are not what this looks at.
+        for (std::size_t at = log.find("[f"); at != std::string::npos; at = log.find("[f", at)) {
+            log.erase(at, log.find(']', at) - at + 1);
+        }
+        for (std::size_t at = log.find("[/f]"); at != std::string::npos; at = log.find("[/f]")) {
+            log.erase(at, 4);
+        }
+        EXPECT_EQ(log, c.log) << c.rtf;
+    }
+    // A document of LibreOffice's with two section breaks: three sections of A4 width, the
+    // third page's words in the last.
+    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    device->LogSections();
+    Convert(*converter, Fixture("report.rtf"), *device, stop);
+    const std::string log = device->Log();
+    std::size_t sections = 0;
+    for (std::size_t at = log.find("[sect595]"); at != std::string::npos;
+         at = log.find("[sect595]", at + 1)) {
+        ++sections;
+    }
+    EXPECT_EQ(sections, 3u) << log;
+    EXPECT_LT(log.rfind("[sect595]"), log.find("Third page words")) << log;
 }
 
 TEST(RTFConverterTest, NotRtfAndStopped) {
