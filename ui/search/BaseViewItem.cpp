@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "Zem/WideLowerCase.h"
+#include "platform/Collation.h"
 #include "platform/ProgramFolders.h"
 #include "platform/Utf16.h"
 #include "search/DesktopClipboard.h"
@@ -57,6 +58,11 @@ std::vector<TRegistration>& Registrations() {
 
 std::int32_t CompareTextUtf8(const std::string& a, const std::string& b) {
     return vcl::WideCompareText(platform::Utf8ToUtf16(a), platform::Utf8ToUtf16(b));
+}
+
+int CompareCollatedUtf8(const std::string& a, const std::string& b) {
+    return platform::CompareCollated(Zem::WideLowerCase(platform::Utf8ToUtf16(a)),
+                                     Zem::WideLowerCase(platform::Utf8ToUtf16(b)));
 }
 
 std::string LowerCaseUtf8(const std::string& text) {
@@ -204,12 +210,12 @@ const std::u16string& TViewItem::SortTextKey() const {
 }
 
 void TViewItem::AppendSortTextKey(std::string_view text, std::u16string& out) {
+    const std::size_t at = out.size();
     // Paths and names are mostly ASCII: those are lower-cased here, the rest by the wide
     // lower-casing.
     const bool ascii = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
-        const std::size_t at = out.size();
         out.resize(at + text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
@@ -218,6 +224,17 @@ void TViewItem::AppendSortTextKey(std::string_view text, std::u16string& out) {
     } else {
         out += Zem::WideLowerCase(platform::Utf8ToUtf16(text));
     }
+    MakeSortTextKey(out, at);
+}
+
+void TViewItem::MakeSortTextKey(std::u16string& texts, std::size_t at) {
+    // By the C locale's rules the lower-cased text is its own key.
+    if (platform::CollationIsByCodeUnit()) {
+        return;
+    }
+    const std::u16string lowered = texts.substr(at);
+    texts.resize(at);
+    platform::AppendCollationKey(lowered, texts);
 }
 
 void TViewItem::SetGroupIdentifier(const std::string& text) {
@@ -383,13 +400,13 @@ int TViewGroupDefinition::CompareGroups(const toolkit::TGroupItem& ga,
     if (a.groupSortFieldInt != b.groupSortFieldInt) {
         return a.groupSortFieldInt > b.groupSortFieldInt ? -1 : 1;
     }
-    if (const std::int32_t c = CompareTextUtf8(a.m_groupIdentifier, b.m_groupIdentifier); c != 0) {
+    if (const int c = CompareCollatedUtf8(a.m_groupIdentifier, b.m_groupIdentifier); c != 0) {
         return c < 0 ? -1 : 1;
     }
     if (a.groupSortFieldInt2 != b.groupSortFieldInt2) {
         return a.groupSortFieldInt2 > b.groupSortFieldInt2 ? -1 : 1;
     }
-    if (const std::int32_t c = CompareTextUtf8(a.groupSortField, b.groupSortField); c != 0) {
+    if (const int c = CompareCollatedUtf8(a.groupSortField, b.groupSortField); c != 0) {
         return c < 0 ? -1 : 1;
     }
     return a.m_groupHash < b.m_groupHash ? -1 : 1;

@@ -116,11 +116,14 @@ public:
     std::int32_t GetSortedFieldInt() const { return sortedFieldInt; }
     std::int32_t GetSortedFieldInt2() const { return sortedFieldInt2; }
     const std::string& GetSortedFieldText() const { return sortedFieldText; }
-    // SortedFieldText lower-cased as UTF-16, made again only when the text changed: lists sort
-    // by it without converting at every comparison.
+    // The collation key of SortedFieldText lower-cased (platform/Collation.h: the user's
+    // collation, case ignored), made again only when the text changed: lists sort by it
+    // without converting at every comparison. Keys compare as code-unit strings.
     const std::u16string& SortTextKey() const;
     // Appends what SortTextKey makes of the text (for keys of results that have no item yet).
     static void AppendSortTextKey(std::string_view text, std::u16string& out);
+    // Makes the lower-cased text at texts[at, end) its key, in place.
+    static void MakeSortTextKey(std::u16string& texts, std::size_t at);
     // Asks the search frame for the group identifier and sort keys.
     void LoadItemFields();
 
@@ -251,6 +254,8 @@ std::string ShortenFolderPath(const std::string& path);
 // layer's wide comparison does).
 std::int32_t CompareTextUtf8(const std::string& a, const std::string& b);
 std::string LowerCaseUtf8(const std::string& text);
+// Comparison of UTF-8 texts by the user's collation, case ignored (as SortTextKey orders).
+int CompareCollatedUtf8(const std::string& a, const std::string& b);
 
 // A menu of an item's actions: each entry is enabled exactly when the item can run its action.
 class TViewItemCommanderPopupMenu {
