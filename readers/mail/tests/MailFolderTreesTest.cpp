@@ -302,9 +302,9 @@ TEST_F(EudoraTest, TheProgramsVersionDecidesWhetherEudoraIsAvailable) {
         bool available;
     };
     const Case cases[] = {
-        {"Eudora-4.3.exe", 5, false, false}, {"Eudora-4.3.exe", 4, true, false},
-        {"Eudora-5.0.exe", 5, true, true},   {"Eudora-6.2.exe", 5, true, true},
-        {"Eudora-6.2.exe", 6, true, true},   {"Eudora-6.2.exe", 7, false, true},
+        {"Eudora-4.3.exe", 5, false, false},  {"Eudora-4.3.exe", 4, true, false},
+        {"Eudora-5.0.exe", 5, true, true},    {"Eudora-6.2.exe", 5, true, true},
+        {"Eudora-6.2.exe", 6, true, true},    {"Eudora-6.2.exe", 7, false, true},
         {"Eudora-none.exe", 0, false, false},
     };
     for (const Case& c : cases) {
