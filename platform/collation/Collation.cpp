@@ -2,6 +2,8 @@
 
 #include <unicode/ucol.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -10,27 +12,6 @@
 namespace platform {
 
 namespace {
-
-struct Collator {
-    std::string locale;
-    UCollator* collator = nullptr;  // none: by code unit
-    ~Collator() {
-        if (collator != nullptr) {
-            ucol_close(collator);
-        }
-    }
-};
-
-struct State {
-    std::mutex mutex;
-    std::optional<std::string> override;
-    std::shared_ptr<const Collator> current;
-};
-
-State& TheState() {
-    static State state;
-    return state;
-}
 
 std::string EnvironmentLocale() {
     for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
@@ -51,34 +32,8 @@ std::string LanguageOf(std::string_view locale) {
     return std::string(language);
 }
 
-std::shared_ptr<const Collator> Make(const std::string& locale) {
-    auto made = std::make_shared<Collator>();
-    made->locale = locale;
-    const std::string language = LanguageOf(locale);
-    if (language.empty()) {
-        return made;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator* collator = ucol_open(language.c_str(), &status);
-    if (U_FAILURE(status) || collator == nullptr) {
-        if (collator != nullptr) {
-            ucol_close(collator);
-        }
-        return made;
-    }
-    // Letters and accents count, case does not.
-    ucol_setStrength(collator, UCOL_SECONDARY);
-    made->collator = collator;
-    return made;
-}
-
-std::shared_ptr<const Collator> Current() {
-    State& state = TheState();
-    std::lock_guard<std::mutex> hold(state.mutex);
-    if (!state.current) {
-        state.current = Make(state.override ? *state.override : EnvironmentLocale());
-    }
-    return state.current;
+UCollator* Collator(const void* collator) {
+    return static_cast<UCollator*>(const_cast<void*>(collator));
 }
 
 const UChar* Units(std::u16string_view text) {
@@ -88,13 +43,63 @@ const UChar* Units(std::u16string_view text) {
 
 }  // namespace
 
-bool CollationIsByCodeUnit() {
-    return Current()->collator == nullptr;
+// Every collation made stays until the process ends, so that a reference handed out stays
+// valid when the override changes.
+struct TextCollations {
+    std::mutex mutex;
+    std::optional<std::string> override;
+    std::vector<std::unique_ptr<TextCollation, void (*)(TextCollation*)>> made;
+    std::atomic<const TextCollation*> current{nullptr};
+
+    static TextCollations& Instance() {
+        static TextCollations* collations = new TextCollations();
+        return *collations;
+    }
+    const TextCollation& Current() {
+        if (const TextCollation* collation = current.load(std::memory_order_acquire)) {
+            return *collation;
+        }
+        std::lock_guard<std::mutex> hold(mutex);
+        if (const TextCollation* collation = current.load(std::memory_order_relaxed)) {
+            return *collation;
+        }
+        made.emplace_back(new TextCollation(override ? *override : EnvironmentLocale()),
+                          [](TextCollation* collation) { delete collation; });
+        current.store(made.back().get(), std::memory_order_release);
+        return *made.back();
+    }
+};
+
+TextCollation::TextCollation(std::string locale) : m_locale(std::move(locale)) {
+    const std::string language = LanguageOf(m_locale);
+    if (language.empty()) {
+        return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open(language.c_str(), &status);
+    if (U_FAILURE(status) || collator == nullptr) {
+        if (collator != nullptr) {
+            ucol_close(collator);
+        }
+        return;
+    }
+    // Letters and accents count, case does not.
+    ucol_setStrength(collator, UCOL_SECONDARY);
+    m_collator = collator;
 }
 
-void AppendCollationKey(std::u16string_view text, std::u16string& out) {
-    const std::shared_ptr<const Collator> collator = Current();
-    if (collator->collator == nullptr) {
+TextCollation::~TextCollation() {
+    if (m_collator != nullptr) {
+        ucol_close(Collator(m_collator));
+    }
+}
+
+const TextCollation& TextCollation::User() {
+    return TextCollations::Instance().Current();
+}
+
+void TextCollation::AppendKey(std::u16string_view text, std::u16string& out) const {
+    if (m_collator == nullptr) {
         out.append(text);
         return;
     }
@@ -103,11 +108,11 @@ void AppendCollationKey(std::u16string_view text, std::u16string& out) {
     std::vector<std::uint8_t> large;
     std::uint8_t* key = small;
     std::int32_t size =
-        ucol_getSortKey(collator->collator, Units(text), length, small, sizeof small);
+        ucol_getSortKey(Collator(m_collator), Units(text), length, small, sizeof small);
     if (size > static_cast<std::int32_t>(sizeof small)) {
         large.resize(static_cast<std::size_t>(size));
         key = large.data();
-        size = ucol_getSortKey(collator->collator, Units(text), length, key, size);
+        size = ucol_getSortKey(Collator(m_collator), Units(text), length, key, size);
     }
     // The key's bytes, without the zero that ends it, two to a code unit (the first the high
     // byte), so that the units compare as the bytes do; an odd last byte is followed by zero,
@@ -123,12 +128,11 @@ void AppendCollationKey(std::u16string_view text, std::u16string& out) {
     }
 }
 
-int CompareCollated(std::u16string_view a, std::u16string_view b) {
-    const std::shared_ptr<const Collator> collator = Current();
-    if (collator->collator == nullptr) {
+int TextCollation::Compare(std::u16string_view a, std::u16string_view b) const {
+    if (m_collator == nullptr) {
         return a.compare(b);
     }
-    switch (ucol_strcoll(collator->collator, Units(a), static_cast<std::int32_t>(a.size()),
+    switch (ucol_strcoll(Collator(m_collator), Units(a), static_cast<std::int32_t>(a.size()),
                          Units(b), static_cast<std::int32_t>(b.size()))) {
         case UCOL_LESS:
             return -1;
@@ -140,14 +144,10 @@ int CompareCollated(std::u16string_view a, std::u16string_view b) {
 }
 
 void SetCollationLocaleOverride(std::optional<std::string> locale) {
-    State& state = TheState();
-    std::lock_guard<std::mutex> hold(state.mutex);
-    state.override = std::move(locale);
-    state.current.reset();
-}
-
-std::string CollationLocaleName() {
-    return Current()->locale;
+    TextCollations& collations = TextCollations::Instance();
+    std::lock_guard<std::mutex> hold(collations.mutex);
+    collations.override = std::move(locale);
+    collations.current.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace platform

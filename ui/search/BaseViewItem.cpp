@@ -61,8 +61,8 @@ std::int32_t CompareTextUtf8(const std::string& a, const std::string& b) {
 }
 
 int CompareCollatedUtf8(const std::string& a, const std::string& b) {
-    return platform::CompareCollated(Zem::WideLowerCase(platform::Utf8ToUtf16(a)),
-                                     Zem::WideLowerCase(platform::Utf8ToUtf16(b)));
+    return platform::TextCollation::User().Compare(Zem::WideLowerCase(platform::Utf8ToUtf16(a)),
+                                                   Zem::WideLowerCase(platform::Utf8ToUtf16(b)));
 }
 
 std::string LowerCaseUtf8(const std::string& text) {
@@ -200,22 +200,41 @@ std::string TViewItem::URL() {
     return text;
 }
 
-const std::u16string& TViewItem::SortTextKey() const {
+const std::u16string& TViewItem::SortText() const {
     if (m_sortKeySource != sortedFieldText) {
         m_sortKeySource = sortedFieldText;
+        m_sortText.clear();
+        AppendSortTextKey(sortedFieldText, m_sortText);
+        m_sortKeyCollation = nullptr;
+    }
+    return m_sortText;
+}
+
+const std::u16string& TViewItem::SortTextKey() const {
+    const std::u16string& text = SortText();
+    const platform::TextCollation& collation = platform::TextCollation::User();
+    if (collation.ByCodeUnit()) {
+        return text;
+    }
+    if (m_sortKeyCollation != &collation) {
         m_sortKey.clear();
-        AppendSortTextKey(sortedFieldText, m_sortKey);
+        collation.AppendKey(text, m_sortKey);
+        m_sortKeyCollation = &collation;
     }
     return m_sortKey;
 }
 
+int TViewItem::CompareSortTexts(std::u16string_view a, std::u16string_view b) {
+    return platform::TextCollation::User().Compare(a, b);
+}
+
 void TViewItem::AppendSortTextKey(std::string_view text, std::u16string& out) {
-    const std::size_t at = out.size();
     // Paths and names are mostly ASCII: those are lower-cased here, the rest by the wide
     // lower-casing.
     const bool ascii = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
+        const std::size_t at = out.size();
         out.resize(at + text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
@@ -224,17 +243,6 @@ void TViewItem::AppendSortTextKey(std::string_view text, std::u16string& out) {
     } else {
         out += Zem::WideLowerCase(platform::Utf8ToUtf16(text));
     }
-    MakeSortTextKey(out, at);
-}
-
-void TViewItem::MakeSortTextKey(std::u16string& texts, std::size_t at) {
-    // By the C locale's rules the lower-cased text is its own key.
-    if (platform::CollationIsByCodeUnit()) {
-        return;
-    }
-    const std::u16string lowered = texts.substr(at);
-    texts.resize(at);
-    platform::AppendCollationKey(lowered, texts);
 }
 
 void TViewItem::SetGroupIdentifier(const std::string& text) {

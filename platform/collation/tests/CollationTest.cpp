@@ -18,7 +18,7 @@ protected:
         std::vector<std::pair<std::u16string, std::u16string>> keyed;
         for (const std::u16string& name : names) {
             std::u16string key;
-            AppendCollationKey(name, key);
+            TextCollation::User().AppendKey(name, key);
             keyed.emplace_back(key, name);
         }
         std::sort(keyed.begin(), keyed.end());
@@ -26,7 +26,7 @@ protected:
         for (std::size_t i = 0; i < keyed.size(); ++i) {
             sorted.push_back(keyed[i].second);
             if (i > 0) {
-                EXPECT_LT(CompareCollated(keyed[i - 1].second, keyed[i].second), 0);
+                EXPECT_LT(TextCollation::User().Compare(keyed[i - 1].second, keyed[i].second), 0);
             }
         }
         return sorted;
@@ -53,8 +53,8 @@ TEST_F(CollationTest, NamesSortByTheLocalesRules) {
     };
     for (const Case& c : cases) {
         SetCollationLocaleOverride(c.locale);
-        EXPECT_EQ(CollationLocaleName(), c.locale);
-        EXPECT_EQ(CollationIsByCodeUnit(), c.byCodeUnit) << c.locale;
+        EXPECT_EQ(TextCollation::User().LocaleName(), c.locale);
+        EXPECT_EQ(TextCollation::User().ByCodeUnit(), c.byCodeUnit) << c.locale;
         EXPECT_EQ(SortedByKey(names), c.order) << c.locale;
     }
 }
@@ -62,13 +62,14 @@ TEST_F(CollationTest, NamesSortByTheLocalesRules) {
 // Keys ignore case; accents count; a key that is a prefix of another's text sorts first.
 TEST_F(CollationTest, KeysIgnoreCaseButNotAccents) {
     SetCollationLocaleOverride("fr_FR.UTF-8");
-    auto key = [](std::u16string_view text) {
+    const TextCollation& french = TextCollation::User();
+    auto key = [&](std::u16string_view text) {
         std::u16string out = u"kept";
-        AppendCollationKey(text, out);
+        french.AppendKey(text, out);
         return out.substr(4);
     };
     EXPECT_EQ(key(u"Zebra"), key(u"zebra"));
-    EXPECT_EQ(CompareCollated(u"ZEBRA", u"zebra"), 0);
+    EXPECT_EQ(french.Compare(u"ZEBRA", u"zebra"), 0);
     EXPECT_NE(key(u"emile"), key(u"émile"));
     EXPECT_LT(key(u"emile"), key(u"émile"));
     EXPECT_LT(key(u"report"), key(u"report 2"));
@@ -78,20 +79,22 @@ TEST_F(CollationTest, KeysIgnoreCaseButNotAccents) {
     EXPECT_LT(key(longer), key(longer + u"y"));
     // An unknown locale is the root collation: still by letters, not by code.
     SetCollationLocaleOverride("xx_YY");
-    EXPECT_FALSE(CollationIsByCodeUnit());
-    EXPECT_LT(CompareCollated(u"émile", u"zebra"), 0);
+    EXPECT_FALSE(TextCollation::User().ByCodeUnit());
+    EXPECT_LT(TextCollation::User().Compare(u"émile", u"zebra"), 0);
+    // A collation handed out stays usable after the override changed.
+    EXPECT_LT(french.Compare(u"émile", u"zebra"), 0);
 }
 
 TEST_F(CollationTest, TheEnvironmentNamesTheLocale) {
     ::setenv("LC_ALL", "", 1);
     ::setenv("LC_COLLATE", "de_DE.UTF-8", 1);
     SetCollationLocaleOverride(std::nullopt);
-    EXPECT_EQ(CollationLocaleName(), "de_DE.UTF-8");
+    EXPECT_EQ(TextCollation::User().LocaleName(), "de_DE.UTF-8");
     ::setenv("LC_ALL", "C", 1);
     ::unsetenv("LC_COLLATE");
     SetCollationLocaleOverride(std::nullopt);
-    EXPECT_EQ(CollationLocaleName(), "C");
-    EXPECT_TRUE(CollationIsByCodeUnit());
+    EXPECT_EQ(TextCollation::User().LocaleName(), "C");
+    EXPECT_TRUE(TextCollation::User().ByCodeUnit());
 }
 
 }  // namespace

@@ -157,8 +157,9 @@ TEST(ViewItemTest, SortTextIsComparedIgnoringCaseInAndOutsideAscii) {
 }
 
 // Names order by the user's collation with case ignored: by the French and German rules
-// accented letters sort with their base letters, by the C rules after z. The key of a waiting
-// result (AppendSortTextKey) is the item's own, and group headers order alike.
+// accented letters sort with their base letters, by the C rules after z. A waiting result's
+// text (AppendSortTextKey) is the item's own, texts compare as the keys do, and group headers
+// order alike.
 TEST(ViewItemTest, NamesSortByTheUsersCollation) {
     const char* const names[] = {"Zo\xC3\xAB",
                                  "\xC3\x9Ftra\xC3\x9F"
@@ -198,7 +199,7 @@ TEST(ViewItemTest, NamesSortByTheUsersCollation) {
             list.push_back(items.back().get());
             std::u16string waiting;
             TViewItem::AppendSortTextKey(name, waiting);
-            EXPECT_EQ(waiting, items.back()->SortTextKey()) << name;
+            EXPECT_EQ(waiting, items.back()->SortText()) << name;
         }
         std::sort(list.begin(), list.end(), [](vcl::TObject* a, vcl::TObject* b) {
             return TResultFrm::CompareItems(a, b) < 0;
@@ -208,7 +209,11 @@ TEST(ViewItemTest, NamesSortByTheUsersCollation) {
             order.push_back(static_cast<TViewItem*>(item)->sortedFieldText);
         }
         EXPECT_EQ(order, c.order) << c.locale;
-        for (std::size_t i = 1; i < c.order.size(); ++i) {
+        // Texts compare as their keys do.
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            const auto* a = static_cast<TViewItem*>(list[i - 1]);
+            const auto* b = static_cast<TViewItem*>(list[i]);
+            EXPECT_LT(TViewItem::CompareSortTexts(a->SortText(), b->SortText()), 0) << c.locale;
             EXPECT_LT(CompareCollatedUtf8(c.order[i - 1], c.order[i]), 0) << c.locale;
         }
         // Case is ignored.

@@ -928,8 +928,8 @@ void ArrangeFileItem(TViewItem& item, std::int32_t arrangeBy, const std::string&
 
 namespace {
 
-// The folder arrangement's sort key of an ASCII location, as ArrangeFile and AppendSortTextKey
-// make it (of "<folder>/ <name>" lower-cased), made straight from the location's code units;
+// The folder arrangement's sort text of an ASCII location, as ArrangeFile and AppendSortTextKey
+// make it ("<folder>/ <name>" lower-cased), appended straight from the location's code units;
 // false, with nothing appended, for a location with other characters.
 bool AppendAsciiFolderSortKey(std::u16string_view uri, std::u16string& texts) {
     const std::size_t slash = uri.rfind(u'/');
@@ -957,7 +957,6 @@ bool AppendAsciiFolderSortKey(std::u16string_view uri, std::u16string& texts) {
         texts.resize(at);
         return false;
     }
-    TViewItem::MakeSortTextKey(texts, at);
     return true;
 }
 
