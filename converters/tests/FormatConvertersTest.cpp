@@ -600,9 +600,9 @@ TEST(RTFConverterTest, EscapesDestinationsAndBounds) {
     EXPECT_EQ(Words(PlainText(*converter, deep)), Words("before after"));
 }
 
-// A section break ends the section and the next text starts another, with its own page width
-// when it gives one; a page break ends its paragraph, as the Word converter's do. Headers and
-// notes stand in a section of their own after the body's.
+// As the Word converter sends a story: the body is one section of the first section's page
+// width, page and section breaks end their paragraphs; headers and notes stand in a section of
+// their own after the body's.
 TEST(RTFConverterTest, SectionAndPageBreaks) {
     struct Case {
         std::string rtf;
@@ -613,7 +613,9 @@ TEST(RTFConverterTest, SectionAndPageBreaks) {
         {R"({\rtf1\paperw11906 one\page two\par})",
          "[doc][sect595][p]{0:one}[/p]{0:\r}[p]{0:two}[/p]{0:\r}[/sect][/doc]"},
         {R"({\rtf1\paperw11906 one\sect\sectd\pgwsxn16838 two\sect})",
-         "[doc][sect595][p]{0:one}[/p]{0:\r}[/sect][sect841][p]{0:two}[/p]{0:\r}[/sect][/doc]"},
+         "[doc][sect595][p]{0:one}[/p]{0:\r}[p]{0:two}[/p]{0:\r}[/sect][/doc]"},
+        {R"({\rtf1\paperw11906\sectd\pgwsxn16838 one\par})",
+         "[doc][sect841][p]{0:one}[/p]{0:\r}[/sect][/doc]"},
         {R"({\rtf1 {\header top}body\par})",
          "[doc][sect612][p]{0:body}[/p]{0:\r}[/sect][sect612][p]{30:top}[/p]{0:\r}[/sect][/doc]"},
         {R"({\rtf1 })", "[doc][sect612][/sect][/doc]"},
@@ -634,19 +636,15 @@ TEST(RTFConverterTest, SectionAndPageBreaks) {
         }
         EXPECT_EQ(log, c.log) << c.rtf;
     }
-    // A document of LibreOffice's with two section breaks: three sections of A4 width, the
-    // third page's words in the last.
+    // A document of LibreOffice's with two section breaks: one section of A4 width around all
+    // of its text.
     Vrel::SmartPtr<EventDevice> device(new EventDevice());
     device->LogSections();
     Convert(*converter, Fixture("report.rtf"), *device, stop);
     const std::string log = device->Log();
-    std::size_t sections = 0;
-    for (std::size_t at = log.find("[sect595]"); at != std::string::npos;
-         at = log.find("[sect595]", at + 1)) {
-        ++sections;
-    }
-    EXPECT_EQ(sections, 3u) << log;
-    EXPECT_LT(log.rfind("[sect595]"), log.find("Third page words")) << log;
+    EXPECT_EQ(log.find("[doc][sect595]"), 0u) << log;
+    EXPECT_EQ(log.find("[sect", 6), std::string::npos) << log;
+    EXPECT_LT(log.find("Third page words"), log.find("[/sect]")) << log;
 }
 
 TEST(RTFConverterTest, NotRtfAndStopped) {

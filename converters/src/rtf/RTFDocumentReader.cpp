@@ -195,9 +195,7 @@ void RTFDocumentReader::Read(std::string_view rtf) {
     if (Stopped()) {
         return;
     }
-    if (!m_started) {
-        EnsureStarted();
-    }
+    EnsureStarted();
     EndTable();
     EndParagraph(false);
     EndSection();
@@ -506,13 +504,9 @@ void RTFDocumentReader::ControlWord(std::string_view name, bool hasParameter,
     else if (name == "par" || name == "page" || name == "sect") {
         if (d == Destination::Side) {
             Character(u'\r');
-        } else if (name == "sect") {
-            // A section break ends the section; the next text starts a new one.
-            EndTable();
-            EndParagraph(true);
-            EndSection();
         } else {
-            // A page break ends its paragraph, as the word processor's page breaks do.
+            // Page and section breaks end their paragraph, as the Word converter's do: the
+            // body stays one section, of the first section's page width.
             EndParagraph(true);
         }
     } else if (name == "line") {
@@ -673,9 +667,6 @@ void RTFDocumentReader::Character(char16_t unit) {
 
 void RTFDocumentReader::EnsureStarted() {
     if (m_started) {
-        if (!m_sectionOpen) {
-            StartSection();
-        }
         return;
     }
     m_started = true;
@@ -689,8 +680,8 @@ void RTFDocumentReader::EnsureStarted() {
 }
 
 void RTFDocumentReader::StartSection() {
-    // The page width in points (twips / 20), the section's own before the document's; none
-    // given: the word processor's default of 8.5 inches.
+    // The page width in points (twips / 20): the section's own (of the first section, for the
+    // body) before the document's; none given: the word processor's default of 8.5 inches.
     const std::int32_t twips =
         m_sectionWidth > 0 ? m_sectionWidth : (m_paperWidth > 0 ? m_paperWidth : 12240);
     OutputDevice::StartSectionParams section;

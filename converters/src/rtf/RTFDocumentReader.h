@@ -91,7 +91,7 @@ private:
         unsigned attributes;
     };
 
-    // Starts the document, and a section where none is open.
+    // Starts the document and its body's section.
     void EnsureStarted();
     void StartSection();
     void EndSection();
@@ -147,7 +147,8 @@ private:
     // The run being gathered and the paragraph, table, row and cell that are open.
     std::u16string m_run;
     CharacterState m_runState;
-    // Page widths in twips (0: not given) and the section that is open.
+    // Page widths in twips (0: not given); whether a section (the body's or the one of the
+    // headers, footers and notes) is open.
     std::int32_t m_paperWidth = 0;
     std::int32_t m_sectionWidth = 0;
     bool m_sectionOpen = false;
