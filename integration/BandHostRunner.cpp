@@ -7,6 +7,7 @@
 #include "appconfig/ToolbarNotices.h"
 #include "integration/BrowserToolbar.h"
 #include "integration/DeskBand.h"
+#include "integration/OwnPictures.h"
 #include "platform/BandHost.h"
 
 namespace Integration {
@@ -87,7 +88,9 @@ bool RunBandOnHost(THostedBand which) {
     TBandServices services = DefaultBandServices();
     if (which == THostedBand::BrowserToolbar) {
         std::unique_ptr<platform::band::IBrowserToolbarView> view =
-            platform::band::CreateBrowserToolbarWindow(title);
+            platform::band::CreateBrowserToolbarWindow(
+                title, LoadBandPicture("TOOLBARLOGO"),
+                LoadOwnPicture("RC_DATA", "MYCOMPUTER_ICON"));
         TToolbarBrowser browser;
         // The user's browser takes the address alone: it cannot be handed POST data.
         browser.navigate = [](const std::string& url, const std::string&, const std::string&) {
@@ -97,8 +100,9 @@ bool RunBandOnHost(THostedBand which) {
         RunHosted(band, *view, "ReBarWindow32", which);
     } else {
         std::unique_ptr<platform::band::ISearchBandView> view =
-            platform::band::CreateSearchBandWindow(title, LoadBandPicture("DESKBAND_EDIT_LOGO"),
-                                                   title + " Options");
+            platform::band::CreateSearchBandWindow(
+                title, LoadBandPicture("DESKBAND_EDIT_LOGO"), title + " Options",
+                LoadBrandedBytes("SEARCHBUTTONDESKBAR", ".ico", "ICON"));
         TDeskBand band(*view, services);
         RunHosted(band, *view, "Shell_TrayWnd", which);
     }

@@ -8,6 +8,7 @@
 #include "appconfig/ToolbarConfig.h"
 #include "appconfig/WebSearchUrl.h"
 #include "integration/BandRegistration.h"
+#include "integration/OwnPictures.h"
 #include "integration/PopupPlacement.h"
 #include "integration/ProgramClient.h"
 #include "integration/ProgramTabs.h"
@@ -66,7 +67,8 @@ TBandServices DefaultBandServices() {
     services.createPopup = [] {
         return band::CreateCategoryPopupWindow(
             LoadBandPicture("DESKBAND_POPUP_TOPLOGO"),
-            LoadBrandedBytes("DESKBARSELECTEDBACKGROUND", ".ico", "ICON"));
+            LoadBrandedBytes("DESKBARSELECTEDBACKGROUND", ".ico", "ICON"),
+            LoadOwnPicture("RC_DATA", "CLOSE_BUTTON"));
     };
     services.createHotKeyEngine = [] { return platform::CreateDesktopHotKeyEngine(); };
     return services;

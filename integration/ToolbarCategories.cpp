@@ -10,6 +10,7 @@
 #include "appconfig/Branding.h"
 #include "appconfig/ToolbarConfig.h"
 #include "appconfig/WebSearchUrl.h"
+#include "integration/OwnPictures.h"
 #include "integration/ProgramTabs.h"
 #include "platform/RegistryStore.h"
 #include "vcl/Exception.h"
@@ -98,6 +99,7 @@ constexpr TDesktopCategory kDesktopCategories[] = {
 
 std::string LoadBrandedBytes(const std::string& name, const char* extension,
                              const char* resourceType) {
+    RegisterOwnPictures();
     vcl::TMemoryStream stream;
     std::string bytes;
     if (App::LoadBrandedStream(stream, name + extension) && stream.GetSize() > 0) {
@@ -106,6 +108,13 @@ std::string LoadBrandedBytes(const std::string& name, const char* extension,
         return bytes;
     }
     Zem::FindModuleResource(resourceType, name, bytes);
+    return bytes;
+}
+
+std::string LoadOwnPicture(const char* type, const std::string& name) {
+    RegisterOwnPictures();
+    std::string bytes;
+    Zem::FindModuleResource(type, name, bytes);
     return bytes;
 }
 

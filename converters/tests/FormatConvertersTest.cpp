@@ -46,6 +46,18 @@ public:
     unsigned GetOutputTypes() const override { return m_types; }
     void Types(unsigned types) { m_types = types; }
 
+    // Logs the section events too, with the section's width.
+    void LogSections() { m_sections = true; }
+    void StartSection(const StartSectionParams& params) override {
+        if (m_sections) {
+            m_log << "[sect" << static_cast<int>(params.width) << "]";
+        }
+    }
+    void EndSection() override {
+        if (m_sections) {
+            m_log << "[/sect]";
+        }
+    }
     void StartPage(const StartPageParams&) override { m_log << "[page]"; }
     void EndPage() override { m_log << "[/page]"; }
     void StartParagraph(const StartParagraphParams&) override { m_log << "[p]"; }
@@ -86,6 +98,7 @@ protected:
 
 private:
     unsigned m_types = OUTPUT_TEXT | OUTPUT_HTML;
+    bool m_sections = false;
     std::ostringstream m_log;
     std::vector<std::string> m_fonts;
     std::vector<unsigned> m_sizes;
@@ -585,6 +598,53 @@ TEST(RTFConverterTest, EscapesDestinationsAndBounds) {
     const std::string deep =
         "{\\rtf1 before " + std::string(100000, '{') + "x" + std::string(100000, '}') + " after}";
     EXPECT_EQ(Words(PlainText(*converter, deep)), Words("before after"));
+}
+
+// As the Word converter sends a story: the body is one section of the first section's page
+// width, page and section breaks end their paragraphs; headers and notes stand in a section of
+// their own after the body's.
+TEST(RTFConverterTest, SectionAndPageBreaks) {
+    struct Case {
+        std::string rtf;
+        const char* log;
+    };
+    const Case cases[] = {
+        {R"({\rtf1 one\par})", "[doc][sect612][p]{0:one}[/p]{0:\r}[/sect][/doc]"},
+        {R"({\rtf1\paperw11906 one\page two\par})",
+         "[doc][sect595][p]{0:one}[/p]{0:\r}[p]{0:two}[/p]{0:\r}[/sect][/doc]"},
+        {R"({\rtf1\paperw11906 one\sect\sectd\pgwsxn16838 two\sect})",
+         "[doc][sect595][p]{0:one}[/p]{0:\r}[p]{0:two}[/p]{0:\r}[/sect][/doc]"},
+        {R"({\rtf1\paperw11906\sectd\pgwsxn16838 one\par})",
+         "[doc][sect841][p]{0:one}[/p]{0:\r}[/sect][/doc]"},
+        {R"({\rtf1 {\header top}body\par})",
+         "[doc][sect612][p]{0:body}[/p]{0:\r}[/sect][sect612][p]{30:top}[/p]{0:\r}[/sect][/doc]"},
+        {R"({\rtf1 })", "[doc][sect612][/sect][/doc]"},
+    };
+    Vrel::SmartPtr<RTFConverter> converter(new RTFConverter(""));
+    const bool stop = false;
+    for (const Case& c : cases) {
+        Vrel::SmartPtr<EventDevice> device(new EventDevice());
+        device->LogSections();
+        Convert(*converter, c.rtf, *device, stop);
+        std::string log = device->Log();
+        // Fonts are not what this looks at.
+        for (std::size_t at = log.find("[f"); at != std::string::npos; at = log.find("[f", at)) {
+            log.erase(at, log.find(']', at) - at + 1);
+        }
+        for (std::size_t at = log.find("[/f]"); at != std::string::npos; at = log.find("[/f]")) {
+            log.erase(at, 4);
+        }
+        EXPECT_EQ(log, c.log) << c.rtf;
+    }
+    // A document of LibreOffice's with two section breaks: one section of A4 width around all
+    // of its text.
+    Vrel::SmartPtr<EventDevice> device(new EventDevice());
+    device->LogSections();
+    Convert(*converter, Fixture("report.rtf"), *device, stop);
+    const std::string log = device->Log();
+    EXPECT_EQ(log.find("[doc][sect595]"), 0u) << log;
+    EXPECT_EQ(log.find("[sect", 6), std::string::npos) << log;
+    EXPECT_LT(log.find("Third page words"), log.find("[/sect]")) << log;
 }
 
 TEST(RTFConverterTest, NotRtfAndStopped) {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "BandTestFixture.h"
+#include "integration/OwnPictures.h"
 
 namespace Integration::testing {
 namespace {
@@ -288,10 +289,13 @@ TEST_F(DeskBandTest, AShownBandCarriesItsBrandPropertiesUntilItGoes) {
     EXPECT_TRUE(view.properties.empty());
 }
 
-// The bands' logos are the brand's pictures: its bitmap file, as it stands; without one (and
-// without a resource of the name) there is none.
+// The bands' logos are the brand's pictures: its bitmap file, as it stands; without one the
+// library's own, and without either none.
 TEST_F(DeskBandTest, TheBandsLogosAreTheBrandsBitmaps) {
-    EXPECT_EQ(LoadBandPicture("DESKBAND_EDIT_LOGO"), "");
+    EXPECT_EQ(LoadBandPicture("DESKBAND_EDIT_LOGO"),
+              LoadOwnPicture("BITMAP", "DESKBAND_EDIT_LOGO"));
+    EXPECT_NE(LoadBandPicture("DESKBAND_EDIT_LOGO"), "");
+    EXPECT_EQ(LoadBandPicture("NO_SUCH_LOGO"), "");
     std::ifstream in(std::string(VREL_BRANDING_TESTDATA) + "/logo.bmp", std::ios::binary);
     const std::string logo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(logo.empty());

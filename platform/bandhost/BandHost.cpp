@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -140,7 +141,7 @@ class TSearchBox;
 class TSearchBandWindow : public QWidget, public ISearchBandView {
 public:
     TSearchBandWindow(const std::string& title, const std::string& logo,
-                      const std::string& optionsCaption);
+                      const std::string& optionsCaption, const std::string& searchButtonIcon);
 
     std::string Text() const override;
     void SetText(const std::string& text) override;
@@ -277,7 +278,8 @@ private:
 };
 
 TSearchBandWindow::TSearchBandWindow(const std::string& title, const std::string& logo,
-                                     const std::string& optionsCaption)
+                                     const std::string& optionsCaption,
+                                     const std::string& searchButtonIcon)
     : m_box(nullptr),
       m_button(nullptr),
       m_logo(PixmapFrom(logo, nullptr)),
@@ -295,6 +297,13 @@ TSearchBandWindow::TSearchBandWindow(const std::string& title, const std::string
     m_button->setObjectName(QStringLiteral("SearchBtn"));
     m_button->setText(QStringLiteral("Search"));
     m_button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (const QPixmap icon = PixmapFrom(searchButtonIcon, "ICO"); !icon.isNull()) {
+        // The button's picture in place of its caption, 16 by 16.
+        m_button->setIcon(QIcon(icon));
+        m_button->setIconSize(QSize(16, 16));
+        m_button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        m_button->setToolTip(m_button->text());
+    }
     m_button->setAutoRaise(true);
     layout->addWidget(m_box, 1);
     layout->addWidget(m_button);
@@ -363,9 +372,11 @@ std::int32_t TSearchBandWindow::SearchBoxWidth() const {
 // on a cell is the window's focus with that cell's caption framed.
 class TCategoryPopupWindow : public QWidget, public ICategoryPopupView {
 public:
-    TCategoryPopupWindow(const std::string& logo, const std::string& selectedBackground)
+    TCategoryPopupWindow(const std::string& logo, const std::string& selectedBackground,
+                         const std::string& closeButton)
         : m_logo(PixmapFrom(logo, nullptr)),
-          m_selectedBackground(PixmapFrom(selectedBackground, "ICO")) {
+          m_selectedBackground(PixmapFrom(selectedBackground, "ICO")),
+          m_closeButton(PixmapFrom(closeButton, "ICO")) {
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setAttribute(Qt::WA_QuitOnClose, false);
         setFocusPolicy(Qt::StrongFocus);
@@ -442,7 +453,11 @@ protected:
         painter.drawText(QRect(10, m_webTop, width() - 20, 21), Qt::AlignVCenter, m_webHeading);
         painter.drawText(QRect(10, m_desktopTop, width() - 20, 21), Qt::AlignVCenter,
                          m_desktopHeading);
-        painter.drawText(QRect(width() - 26, 6, 16, 16), Qt::AlignCenter, QStringLiteral("x"));
+        if (!m_closeButton.isNull()) {
+            painter.drawPixmap(QRect(width() - 26, 6, 16, 16), m_closeButton);
+        } else {
+            painter.drawText(QRect(width() - 26, 6, 16, 16), Qt::AlignCenter, QStringLiteral("x"));
+        }
         for (std::size_t i = 0; i < m_cells.size(); ++i) {
             const TPopupCell& cell = m_cells[i];
             const QRect box(cell.bounds.left, cell.bounds.top, cell.bounds.Width(),
@@ -516,6 +531,7 @@ private:
 
     QPixmap m_logo;
     QPixmap m_selectedBackground;
+    QPixmap m_closeButton;
     QString m_webHeading;
     QString m_desktopHeading;
     std::int32_t m_webTop = 50;
@@ -528,7 +544,8 @@ private:
 // The browser toolbar's window.
 class TBrowserToolbarWindow : public QWidget, public IBrowserToolbarView {
 public:
-    explicit TBrowserToolbarWindow(const std::string& title) {
+    TBrowserToolbarWindow(const std::string& title, const std::string& logo,
+                          const std::string& computerIcon) {
         setWindowTitle(Q(title));
         setObjectName(QStringLiteral("BrowserToolbar"));
         m_layout = new QHBoxLayout(this);
@@ -546,6 +563,14 @@ public:
         Connect(mainMenu->addAction(QStringLiteral("Help")), [this] { Raise(OnHelp); });
         Connect(mainMenu->addAction(QStringLiteral("About")), [this] { Raise(OnAbout); });
         main->setMenu(mainMenu);
+        if (const QPixmap picture = PixmapFrom(logo, nullptr); !picture.isNull()) {
+            // The logo in place of the caption.
+            main->setIcon(QIcon(picture));
+            main->setIconSize(picture.size());
+            main->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            main->setToolTip(main->text());
+        }
+        main->setObjectName(QStringLiteral("MainBtn"));
         QObject::connect(main, &QToolButton::clicked, main, &QToolButton::showMenu);
         m_box = new QComboBox(this);
         m_box->setObjectName(QStringLiteral("QueryEdit"));
@@ -567,6 +592,11 @@ public:
         m_desktop = new QToolButton(this);
         m_desktop->setObjectName(QStringLiteral("DesktopSearchBtn"));
         m_desktop->setText(QStringLiteral("Desktop Search"));
+        if (const QPixmap icon = PixmapFrom(computerIcon, "ICO"); !icon.isNull()) {
+            m_desktop->setIcon(QIcon(icon));
+            m_desktop->setIconSize(QSize(16, 16));
+            m_desktop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
         m_desktop->setPopupMode(QToolButton::MenuButtonPopup);
         m_desktop->setMenu(new QMenu(m_desktop));
         QObject::connect(m_desktop->menu(), &QMenu::aboutToShow, this,
@@ -714,17 +744,21 @@ char* g_argv[] = {g_name, nullptr};
 
 std::unique_ptr<ISearchBandView> CreateSearchBandWindow(const std::string& title,
                                                         const std::string& logo,
-                                                        const std::string& optionsCaption) {
-    return std::make_unique<TSearchBandWindow>(title, logo, optionsCaption);
+                                                        const std::string& optionsCaption,
+                                                        const std::string& searchButtonIcon) {
+    return std::make_unique<TSearchBandWindow>(title, logo, optionsCaption, searchButtonIcon);
 }
 
-std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(
-    const std::string& logo, const std::string& selectedBackground) {
-    return std::make_unique<TCategoryPopupWindow>(logo, selectedBackground);
+std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(const std::string& logo,
+                                                              const std::string& selectedBackground,
+                                                              const std::string& closeButton) {
+    return std::make_unique<TCategoryPopupWindow>(logo, selectedBackground, closeButton);
 }
 
-std::unique_ptr<IBrowserToolbarView> CreateBrowserToolbarWindow(const std::string& title) {
-    return std::make_unique<TBrowserToolbarWindow>(title);
+std::unique_ptr<IBrowserToolbarView> CreateBrowserToolbarWindow(const std::string& title,
+                                                                const std::string& logo,
+                                                                const std::string& computerIcon) {
+    return std::make_unique<TBrowserToolbarWindow>(title, logo, computerIcon);
 }
 
 void ShowBandWindow(ISearchBandView& view) {

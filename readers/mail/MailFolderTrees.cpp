@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "Zem/FileVersionInfo.h"
 #include "Zem/StringHelpers.h"
 #include "Zem/ZemRegistry.h"
 #include "platform/Launch.h"
@@ -652,7 +653,7 @@ std::string GetEudoraDetectedMailFolder() {
 }
 
 bool IsEudoraInstalled() {
-    return IsFolder(GetEudoraDetectedMailFolder());
+    return IsFile(GetEudoraProgramPath()) && IsFolder(GetEudoraDetectedMailFolder());
 }
 
 std::string RequireEudoraProgramPath() {
@@ -663,13 +664,19 @@ std::string RequireEudoraProgramPath() {
     return program;
 }
 
-bool IsEudoraVersionAtLeast(std::int32_t) {
-    RequireEudoraProgramPath();
-    return false;
+bool IsEudoraVersionAtLeast(std::int32_t major) {
+    const std::string program = RequireEudoraProgramPath();
+    try {
+        const Zem::TFileVersionInfo info(program);
+        return static_cast<std::int64_t>(Zem::VersionMajor(info.FixedInfo().fileVersionMS)) >=
+               major;
+    } catch (const Zem::EFileVersionInfoNotFound&) {
+        return false;
+    }
 }
 
 bool IsEudoraAvailable() {
-    return IsEudoraInstalled();
+    return IsEudoraInstalled() && IsEudoraVersionAtLeast(5);
 }
 
 std::string RequireEudoraMailFolder() {

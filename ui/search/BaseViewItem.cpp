@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "Zem/WideLowerCase.h"
+#include "platform/Collation.h"
 #include "platform/ProgramFolders.h"
 #include "platform/Utf16.h"
 #include "search/DesktopClipboard.h"
@@ -57,6 +58,11 @@ std::vector<TRegistration>& Registrations() {
 
 std::int32_t CompareTextUtf8(const std::string& a, const std::string& b) {
     return vcl::WideCompareText(platform::Utf8ToUtf16(a), platform::Utf8ToUtf16(b));
+}
+
+int CompareCollatedUtf8(const std::string& a, const std::string& b) {
+    return platform::TextCollation::User().Compare(Zem::WideLowerCase(platform::Utf8ToUtf16(a)),
+                                                   Zem::WideLowerCase(platform::Utf8ToUtf16(b)));
 }
 
 std::string LowerCaseUtf8(const std::string& text) {
@@ -194,13 +200,32 @@ std::string TViewItem::URL() {
     return text;
 }
 
-const std::u16string& TViewItem::SortTextKey() const {
+const std::u16string& TViewItem::SortText() const {
     if (m_sortKeySource != sortedFieldText) {
         m_sortKeySource = sortedFieldText;
+        m_sortText.clear();
+        AppendSortTextKey(sortedFieldText, m_sortText);
+        m_sortKeyCollation = nullptr;
+    }
+    return m_sortText;
+}
+
+const std::u16string& TViewItem::SortTextKey() const {
+    const std::u16string& text = SortText();
+    const platform::TextCollation& collation = platform::TextCollation::User();
+    if (collation.ByCodeUnit()) {
+        return text;
+    }
+    if (m_sortKeyCollation != &collation) {
         m_sortKey.clear();
-        AppendSortTextKey(sortedFieldText, m_sortKey);
+        collation.AppendKey(text, m_sortKey);
+        m_sortKeyCollation = &collation;
     }
     return m_sortKey;
+}
+
+int TViewItem::CompareSortTexts(std::u16string_view a, std::u16string_view b) {
+    return platform::TextCollation::User().Compare(a, b);
 }
 
 void TViewItem::AppendSortTextKey(std::string_view text, std::u16string& out) {
@@ -383,13 +408,13 @@ int TViewGroupDefinition::CompareGroups(const toolkit::TGroupItem& ga,
     if (a.groupSortFieldInt != b.groupSortFieldInt) {
         return a.groupSortFieldInt > b.groupSortFieldInt ? -1 : 1;
     }
-    if (const std::int32_t c = CompareTextUtf8(a.m_groupIdentifier, b.m_groupIdentifier); c != 0) {
+    if (const int c = CompareCollatedUtf8(a.m_groupIdentifier, b.m_groupIdentifier); c != 0) {
         return c < 0 ? -1 : 1;
     }
     if (a.groupSortFieldInt2 != b.groupSortFieldInt2) {
         return a.groupSortFieldInt2 > b.groupSortFieldInt2 ? -1 : 1;
     }
-    if (const std::int32_t c = CompareTextUtf8(a.groupSortField, b.groupSortField); c != 0) {
+    if (const int c = CompareCollatedUtf8(a.groupSortField, b.groupSortField); c != 0) {
         return c < 0 ? -1 : 1;
     }
     return a.m_groupHash < b.m_groupHash ? -1 : 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/Collation.h"
 #include "search/BaseViewItem.h"
 #include "search/ResultIdsDiff.h"
 
@@ -111,18 +112,24 @@ void TPendingResults::SortFront(std::size_t count) {
         const auto at = static_cast<std::uint32_t>(i);
         if (const TViewItem* item = result.item) {
             entries.push_back(TSortEntry{item->sortedFieldInt, item->sortedFieldInt2,
-                                         item->SortTextKey(), result.id, at});
+                                         item->SortText(), result.id, at});
         } else {
             const std::u16string_view text =
                 std::u16string_view(m_texts).substr(result.key.textAt, result.key.textLength);
             entries.push_back(TSortEntry{result.key.first, result.key.second, text, result.id, at});
         }
     }
-    auto less = [](const TSortEntry& a, const TSortEntry& b) {
+    // The texts compare by the user's collation, as the items' keys do; under the C locale's
+    // rules by their code units.
+    const platform::TextCollation& collation = platform::TextCollation::User();
+    const bool byCodeUnit = collation.ByCodeUnit();
+    auto less = [&collation, byCodeUnit](const TSortEntry& a, const TSortEntry& b) {
         if (a.first != b.first) {
             return a.first > b.first;
         }
-        if (const int c = CompareUnits(a.text, b.text); c != 0) {
+        if (const int c =
+                byCodeUnit ? CompareUnits(a.text, b.text) : collation.Compare(a.text, b.text);
+            c != 0) {
             return c < 0;
         }
         if (a.second != b.second) {

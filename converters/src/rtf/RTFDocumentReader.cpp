@@ -198,6 +198,7 @@ void RTFDocumentReader::Read(std::string_view rtf) {
     EnsureStarted();
     EndTable();
     EndParagraph(false);
+    EndSection();
     WriteSide();
     StoreInformation();
     m_device.EndDocument();
@@ -469,6 +470,14 @@ void RTFDocumentReader::ControlWord(std::string_view name, bool hasParameter,
     } else if (name == "cf") {
         c.color = std::max(parameter, 0);
     }
+    // Page widths, of the document and of the section.
+    else if (name == "paperw") {
+        m_paperWidth = hasParameter && parameter > 0 ? parameter : 0;
+    } else if (name == "sectd") {
+        m_sectionWidth = 0;
+    } else if (name == "pgwsxn") {
+        m_sectionWidth = hasParameter && parameter > 0 ? parameter : 0;
+    }
     // Paragraphs and tables.
     else if (name == "pard") {
         m_paragraph = ParagraphState();
@@ -496,6 +505,8 @@ void RTFDocumentReader::ControlWord(std::string_view name, bool hasParameter,
         if (d == Destination::Side) {
             Character(u'\r');
         } else {
+            // Page and section breaks end their paragraph, as the Word converter's do: the
+            // body stays one section, of the first section's page width.
             EndParagraph(true);
         }
     } else if (name == "line") {
@@ -665,6 +676,26 @@ void RTFDocumentReader::EnsureStarted() {
     // An RTF document shows as the word processor documents do.
     start.classes.push_back(HTMLStyleSheet::CSS_WORD_DOCUMENT);
     m_device.StartDocument(start);
+    StartSection();
+}
+
+void RTFDocumentReader::StartSection() {
+    // The page width in points (twips / 20): the section's own (of the first section, for the
+    // body) before the document's; none given: the word processor's default of 8.5 inches.
+    const std::int32_t twips =
+        m_sectionWidth > 0 ? m_sectionWidth : (m_paperWidth > 0 ? m_paperWidth : 12240);
+    OutputDevice::StartSectionParams section;
+    const auto points = static_cast<std::uint16_t>(twips / 20);
+    section.width = points == 0 ? kNotSet : points;
+    m_device.StartSection(section);
+    m_sectionOpen = true;
+}
+
+void RTFDocumentReader::EndSection() {
+    if (m_sectionOpen) {
+        m_device.EndSection();
+        m_sectionOpen = false;
+    }
 }
 
 void RTFDocumentReader::StoreInformation() {
@@ -881,6 +912,13 @@ void RTFDocumentReader::FlushRun() {
 }
 
 void RTFDocumentReader::WriteSide() {
+    // Headers, footers and notes: a section of their own after the body's.
+    const bool any = std::any_of(m_side.begin(), m_side.end(),
+                                 [](const SideRun& side) { return !side.text.empty(); });
+    if (!any) {
+        return;
+    }
+    StartSection();
     for (const SideRun& side : m_side) {
         std::size_t at = 0;
         while (at < side.text.size()) {
@@ -898,6 +936,7 @@ void RTFDocumentReader::WriteSide() {
             at = end + 1;
         }
     }
+    EndSection();
 }
 
 }  // namespace DudovOduvuzaruvNS

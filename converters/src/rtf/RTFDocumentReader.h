@@ -91,7 +91,10 @@ private:
         unsigned attributes;
     };
 
+    // Starts the document and its body's section.
     void EnsureStarted();
+    void StartSection();
+    void EndSection();
     void StoreInformation();
     char16_t Decode(std::uint16_t code, std::uint8_t codePageId, bool& lead);
     void ControlWord(std::string_view name, bool hasParameter, std::int32_t parameter);
@@ -144,6 +147,11 @@ private:
     // The run being gathered and the paragraph, table, row and cell that are open.
     std::u16string m_run;
     CharacterState m_runState;
+    // Page widths in twips (0: not given); whether a section (the body's or the one of the
+    // headers, footers and notes) is open.
+    std::int32_t m_paperWidth = 0;
+    std::int32_t m_sectionWidth = 0;
+    bool m_sectionOpen = false;
     bool m_paragraphOpen = false;
     bool m_paragraphHasText = false;
     bool m_aligned = false;

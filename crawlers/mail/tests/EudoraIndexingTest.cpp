@@ -46,7 +46,8 @@ protected:
         SetModified(m_inbox, 1146474000);
         Zem::TZemRegistry registry(reg::HKEY_CURRENT_USER, reg::KEY_ALL_ACCESS);
         registry.OpenKey("\\Software\\Qualcomm\\Eudora\\CommandLine", true);
-        registry.WriteString("current", "/usr/bin/eudora " + m_mail);
+        registry.WriteString("current",
+                             VREL_TESTDATA_DIR "/eudora/programs/Eudora-6.2.exe " + m_mail);
         TOptionEmailsFrm::SaveEudoraFoldersFilters({"eudora:Eudora"}, {});
     }
 

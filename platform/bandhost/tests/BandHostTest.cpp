@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include "platform/BandControls.h"
 
@@ -180,6 +181,73 @@ TEST_F(BandWindowTest, ThePopupShowsTheBrandsLogoAndSelectionPicture) {
         }
     }
     EXPECT_TRUE(differs);
+}
+
+// Whether two pictures differ anywhere within the rectangle.
+bool Differs(const QImage& a, const QImage& b, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (a.pixelColor(x, y) != b.pixelColor(x, y)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QImage Grab(QWidget* widget) {
+    widget->resize(widget->size());
+    return widget->grab().toImage();
+}
+
+// The pictures handed to the windows are what they show: the band's search button its icon,
+// the popup's close button its icon, the toolbar's main button its logo and the desktop
+// search button the computer icon.
+TEST_F(BandWindowTest, TheWindowsShowTheirButtonsPictures) {
+    const std::string icon = FileBytes(std::string(VREL_TESTDATA_DIR) + "/thumbnails/icon32.ico");
+    const std::string logo = FileBytes(std::string(VREL_TESTDATA_DIR) + "/branding/logo.bmp");
+    ASSERT_FALSE(icon.empty());
+    ASSERT_FALSE(logo.empty());
+
+    std::unique_ptr<ISearchBandView> plainBand = CreateSearchBandWindow("Band", "", "Options");
+    std::unique_ptr<ISearchBandView> band = CreateSearchBandWindow("Band", "", "Options", icon);
+    auto* plainButton = dynamic_cast<QWidget*>(plainBand.get())
+                            ->findChild<QToolButton*>(QStringLiteral("SearchBtn"));
+    auto* button =
+        dynamic_cast<QWidget*>(band.get())->findChild<QToolButton*>(QStringLiteral("SearchBtn"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(plainButton, nullptr);
+    EXPECT_TRUE(plainButton->icon().isNull());
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+    std::unique_ptr<ICategoryPopupView> plainPopup = CreateCategoryPopupWindow("", "", "");
+    std::unique_ptr<ICategoryPopupView> popup = CreateCategoryPopupWindow("", "", icon);
+    const QImage plainShown = Grab(dynamic_cast<QWidget*>(plainPopup.get()));
+    const QImage shown = Grab(dynamic_cast<QWidget*>(popup.get()));
+    const QRect close(plainShown.width() - 26, 6, 16, 16);
+    EXPECT_TRUE(Differs(plainShown, shown, close));
+    EXPECT_FALSE(Differs(plainShown, shown, QRect(0, 40, plainShown.width(), 100)));
+
+    std::unique_ptr<IBrowserToolbarView> plainToolbar = CreateBrowserToolbarWindow("Toolbar");
+    std::unique_ptr<IBrowserToolbarView> toolbar =
+        CreateBrowserToolbarWindow("Toolbar", logo, icon);
+    auto* main =
+        dynamic_cast<QWidget*>(toolbar.get())->findChild<QToolButton*>(QStringLiteral("MainBtn"));
+    auto* desktop = dynamic_cast<QWidget*>(toolbar.get())
+                        ->findChild<QToolButton*>(QStringLiteral("DesktopSearchBtn"));
+    auto* plainMain = dynamic_cast<QWidget*>(plainToolbar.get())
+                          ->findChild<QToolButton*>(QStringLiteral("MainBtn"));
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(desktop, nullptr);
+    ASSERT_NE(plainMain, nullptr);
+    EXPECT_TRUE(plainMain->icon().isNull());
+    EXPECT_FALSE(main->icon().isNull());
+    const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(logo.data()),
+                                            static_cast<int>(logo.size()));
+    EXPECT_EQ(main->iconSize(), picture.size());
+    EXPECT_FALSE(desktop->icon().isNull());
+    EXPECT_EQ(desktop->text(), QStringLiteral("Desktop Search"));
 }
 
 }  // namespace

@@ -236,6 +236,14 @@ protected:
         registry.OpenKey("\\Software\\Qualcomm\\Eudora\\CommandLine", true);
         registry.WriteString("current", commandLine);
     }
+    // A program file of the fixtures, copied into a folder whose name holds a blank.
+    std::string Program(const std::string& fixture) {
+        const std::string folder = Folder("Program Files");
+        const std::string path = folder + "/" + fixture;
+        std::ifstream in(std::string(VREL_EUDORA_PROGRAMS "/") + fixture, std::ios::binary);
+        std::ofstream(path, std::ios::binary) << in.rdbuf();
+        return path;
+    }
 };
 
 TEST_F(EudoraTest, AbsentWithoutItsConfigurationKey) {
@@ -255,8 +263,9 @@ TEST_F(EudoraTest, TheKeyNamesTheMailFolderAndItsTree) {
     Folder("Eudora Mail/Plain folder");
     File("Eudora Mail/Plain folder/Hidden.mbx", "");
     File("Eudora Mail/readme.txt", "");
-    SetCommandLine("\"C:\\Program Files\\Eudora\\Eudora.exe\" \"" + mail + "\"");
-    EXPECT_EQ(GetEudoraProgramPath(), "C:\\Program Files\\Eudora\\Eudora.exe");
+    const std::string program = Program("Eudora-6.2.exe");
+    SetCommandLine("\"" + program + "\" \"" + mail + "\"");
+    EXPECT_EQ(GetEudoraProgramPath(), program);
     EXPECT_EQ(GetEudoraDetectedMailFolder(), mail + "/");
     EXPECT_TRUE(IsEudoraInstalled());
     EXPECT_TRUE(IsEudoraAvailable());
@@ -280,6 +289,35 @@ TEST_F(EudoraTest, TheKeyNamesTheMailFolderAndItsTree) {
     EXPECT_EQ(tree->FindFolder(mail + "/Work.fol/Projects.mbx"), work->GetSubFolder(1));
     EXPECT_EQ(tree->FindFolder(mail + "/work.fol/Projects.mbx"), nullptr);
     tree->Release();
+}
+
+// The program's version decides: 5 and later are read, older ones and programs without a
+// version are not; a command line whose program is missing is no installation.
+TEST_F(EudoraTest, TheProgramsVersionDecidesWhetherEudoraIsAvailable) {
+    const std::string mail = Folder("Eudora Mail");
+    struct Case {
+        const char* program;
+        std::int32_t major;
+        bool atLeast;
+        bool available;
+    };
+    const Case cases[] = {
+        {"Eudora-4.3.exe", 5, false, false},  {"Eudora-4.3.exe", 4, true, false},
+        {"Eudora-5.0.exe", 5, true, true},    {"Eudora-6.2.exe", 5, true, true},
+        {"Eudora-6.2.exe", 6, true, true},    {"Eudora-6.2.exe", 7, false, true},
+        {"Eudora-none.exe", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SetCommandLine("\"" + Program(c.program) + "\" \"" + mail + "\"");
+        EXPECT_TRUE(IsEudoraInstalled()) << c.program;
+        EXPECT_EQ(IsEudoraVersionAtLeast(c.major), c.atLeast) << c.program << " " << c.major;
+        EXPECT_EQ(IsEudoraAvailable(), c.available) << c.program;
+    }
+    SetCommandLine("\"" + m_home + "/Program Files/Gone.exe\" \"" + mail + "\"");
+    EXPECT_FALSE(IsEudoraInstalled());
+    EXPECT_FALSE(IsEudoraAvailable());
+    EXPECT_THROW(IsEudoraVersionAtLeast(5), EEudoraNotFound);
+    EXPECT_EQ(GetEudoraMailFolder(""), mail + "/");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "gui/Screen.h"
+#include "platform/Collation.h"
+#include "search/ResultFrame.h"
 #include "search/SearchTexts.h"
 
 namespace search {
@@ -152,6 +154,72 @@ TEST(ViewItemTest, SortTextIsComparedIgnoringCaseInAndOutsideAscii) {
     // The key follows a changed text.
     item.sortedFieldText = "B";
     EXPECT_EQ(item.SortTextKey(), u"b");
+}
+
+// Names order by the user's collation with case ignored: by the French and German rules
+// accented letters sort with their base letters, by the C rules after z. A waiting result's
+// text (AppendSortTextKey) is the item's own, texts compare as the keys do, and group headers
+// order alike.
+TEST(ViewItemTest, NamesSortByTheUsersCollation) {
+    const char* const names[] = {"Zo\xC3\xAB",
+                                 "\xC3\x9Ftra\xC3\x9F"
+                                 "e",
+                                 "\xC3\x89mile",
+                                 "zebra",
+                                 "\xC3\x98rsted",
+                                 "emma"};
+    struct Case {
+        const char* locale;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"fr_FR.UTF-8",
+         {"\xC3\x89mile", "emma", "\xC3\x98rsted",
+          "\xC3\x9Ftra\xC3\x9F"
+          "e",
+          "zebra", "Zo\xC3\xAB"}},
+        {"de_DE.UTF-8",
+         {"\xC3\x89mile", "emma", "\xC3\x98rsted",
+          "\xC3\x9Ftra\xC3\x9F"
+          "e",
+          "zebra", "Zo\xC3\xAB"}},
+        {"C",
+         {"emma", "zebra", "Zo\xC3\xAB",
+          "\xC3\x9Ftra\xC3\x9F"
+          "e",
+          "\xC3\x89mile", "\xC3\x98rsted"}},
+    };
+    for (const Case& c : cases) {
+        platform::SetCollationLocaleOverride(c.locale);
+        std::vector<std::unique_ptr<TViewItem>> items;
+        std::vector<vcl::TObject*> list;
+        for (const char* name : names) {
+            items.push_back(std::make_unique<TViewItem>());
+            items.back()->sortedFieldText = name;
+            list.push_back(items.back().get());
+            std::u16string waiting;
+            TViewItem::AppendSortTextKey(name, waiting);
+            EXPECT_EQ(waiting, items.back()->SortText()) << name;
+        }
+        std::sort(list.begin(), list.end(), [](vcl::TObject* a, vcl::TObject* b) {
+            return TResultFrm::CompareItems(a, b) < 0;
+        });
+        std::vector<std::string> order;
+        for (vcl::TObject* item : list) {
+            order.push_back(static_cast<TViewItem*>(item)->sortedFieldText);
+        }
+        EXPECT_EQ(order, c.order) << c.locale;
+        // Texts compare as their keys do.
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            const auto* a = static_cast<TViewItem*>(list[i - 1]);
+            const auto* b = static_cast<TViewItem*>(list[i]);
+            EXPECT_LT(TViewItem::CompareSortTexts(a->SortText(), b->SortText()), 0) << c.locale;
+            EXPECT_LT(CompareCollatedUtf8(c.order[i - 1], c.order[i]), 0) << c.locale;
+        }
+        // Case is ignored.
+        EXPECT_EQ(CompareCollatedUtf8("\xC3\x89MILE", "\xC3\xA9mile"), 0) << c.locale;
+    }
+    platform::SetCollationLocaleOverride(std::nullopt);
 }
 
 TEST(ViewItemTest, CtrlCRunsCopyOnlyWhenTheCommanderOffersIt) {

@@ -1259,7 +1259,8 @@ protected:
         Zem::TZemRegistry registry(platform::registry::HKEY_CURRENT_USER,
                                    platform::registry::KEY_ALL_ACCESS);
         registry.OpenKey("\\Software\\Qualcomm\\Eudora\\CommandLine", true);
-        registry.WriteString("current", "/usr/bin/eudora " + m_mail);
+        registry.WriteString("current",
+                             VREL_TESTDATA_DIR "/eudora/programs/Eudora-6.2.exe " + m_mail);
         Crawlers::TOptionEmailsFrm::SaveEudoraFoldersFilters({"eudora:Eudora"}, {});
         Queue(new Crawlers::TEudoraMailCrawlingOperation(m_mail));
         RunQueued();

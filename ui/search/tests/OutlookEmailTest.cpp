@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "EmailTestSupport.h"
 #include "FakeSearchEnvironment.h"
+#include "VrelFile/MemoryBuffer.h"
+#include "VrelFile/Storage.h"
 #include "crawlerstest/OutlookTestSupport.h"
 #include "gui/Screen.h"
 #include "mapi/Attachments.h"
@@ -21,6 +27,7 @@
 #include "mapi/MsgOnStorage.h"
 #include "mapi/fixture/MapiFixture.h"
 #include "platform/RegistryStore.h"
+#include "platform/Utf16.h"
 #include "search/ShellOpen.h"
 #include "search/categories/email/EmailContentExtractor.h"
 #include "search/categories/email/EmailDetailsFrame.h"
@@ -251,6 +258,86 @@ TEST_F(OutlookEmailTest, AMessageIsSavedAsAMessageFileThatOpensAgainWithItsConte
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->Subject(), "Inner note");
     EXPECT_EQ(note->GetAttachments().GetCount(), 1);
+}
+
+// What a compound file holds, listed as tools/testdata/mail/list_saved_msg.py lists it from
+// what olefile reads: the root's class id, every stream with its size (paths from the root,
+// sorted), and the data of the streams asked for, in hexadecimal.
+std::string ListCompoundFile(const std::string& path, const std::vector<std::string>& dataOf) {
+    const std::string bytes = FileText(path);
+    std::ostringstream out;
+    // The root directory entry's class id (at 80 of the first entry of the directory).
+    auto u16 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(at)) |
+                                          static_cast<unsigned char>(bytes.at(at + 1)) << 8);
+    };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const std::size_t root = (static_cast<std::size_t>(u32(48)) + 1) << u16(30);
+    char clsid[40];
+    std::snprintf(clsid, sizeof clsid, "%08X-%04X-%04X-%02X%02X-", u32(root + 80), u16(root + 84),
+                  u16(root + 86), static_cast<unsigned char>(bytes.at(root + 88)),
+                  static_cast<unsigned char>(bytes.at(root + 89)));
+    out << "clsid " << clsid;
+    for (std::size_t i = 90; i < 96; ++i) {
+        std::snprintf(clsid, sizeof clsid, "%02X", static_cast<unsigned char>(bytes.at(root + i)));
+        out << clsid;
+    }
+    out << "\n";
+    VrelFile::StaticMemoryBuffer input(bytes.data(), static_cast<unsigned>(bytes.size()));
+    Vrel::SmartPtr<VrelFile::OLE::Storage> top(new VrelFile::OLE::Storage("", input));
+    std::map<std::string, std::string> streams;  // path: size
+    std::map<std::string, std::string> data;
+    std::function<void(const VrelFile::OLE::Storage&, const std::string&)> walk =
+        [&](const VrelFile::OLE::Storage& storage, const std::string& prefix) {
+            for (const auto& stream : storage.Streams()) {
+                const std::string name = prefix + platform::Utf16ToUtf8(stream.name);
+                streams[name] = std::to_string(stream.size);
+                if (std::find(dataOf.begin(), dataOf.end(), name) != dataOf.end()) {
+                    VrelFile::MemoryBuffer content(64);
+                    storage.ReadStream(stream.entry, content);
+                    std::string read(content.Size(), '\0');
+                    content.SeekG(0, Vrel::BinaryStreamBuf::Begin, Vrel::BinaryStreamBuf::Forward);
+                    read.resize(content.Read(read.data(), static_cast<unsigned>(read.size())));
+                    std::string hex;
+                    for (unsigned char c : read) {
+                        char two[3];
+                        std::snprintf(two, sizeof two, "%02x", c);
+                        hex += two;
+                    }
+                    data[name] = hex;
+                }
+            }
+            for (const auto& member : storage.Storages()) {
+                walk(*storage.OpenStorage(member.entry),
+                     prefix + platform::Utf16ToUtf8(member.name) + "/");
+            }
+        };
+    walk(*top, "");
+    for (const auto& [name, size] : streams) {
+        out << "stream " << name << " " << size << "\n";
+    }
+    for (const std::string& name : dataOf) {
+        out << "data " << name << " " << data[name] << "\n";
+    }
+    return out.str();
+}
+
+// A saved message file reads in an outside compound-file reader (olefile; its reading kept as
+// testdata/mail/saved-message.olefile.txt by tools/testdata/mail/record-saved-message.sh) as
+// the file written now reads here: the message file's class id, the same streams of the same
+// sizes, and the same subject, RTF body and attachment data.
+TEST_F(OutlookEmailTest, ASavedMessageReadsInAnOutsideReaderAsWritten) {
+    CrawlAndList();
+    const std::string saved = Run(Listed("Budget review"), 1007);
+    ASSERT_FALSE(saved.empty());
+    if (const char* keep = std::getenv("VREL_KEEP_SAVED_MESSAGE")) {
+        fs::copy_file(saved, keep, fs::copy_options::overwrite_existing);
+    }
+    const std::string expected = FileText(VREL_MAIL_TESTDATA "/saved-message.olefile.txt");
+    ASSERT_FALSE(expected.empty());
+    const std::vector<std::string> dataOf = {"__substg1.0_0037001E", "__substg1.0_10090102",
+                                             "__attach_version1.0_#00000000/__substg1.0_37010102"};
+    EXPECT_EQ(ListCompoundFile(saved, dataOf), expected);
 }
 
 TEST_F(OutlookEmailTest, SavingAMessageReportsTheStepThatFailed) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Collation.h"
 #include "search/BaseViewItem.h"
 #include "search/ResultIdsDiff.h"
 
@@ -166,6 +167,41 @@ TEST(PendingResultsTest, ResultsArePlacedByTheirKeysWithOrWithoutItems) {
             EXPECT_EQ(pending[i].item != nullptr, c.cached.count(pending[i].id) != 0);
         }
     }
+}
+
+// Names order by the user's collation, case ignored, whether a result has its item (ordered by
+// its key) or not (by its text): by the French rules accented letters go with their base
+// letters, by the C rules after z.
+TEST(PendingResultsTest, TextsOrderByTheUsersCollationWithOrWithoutItems) {
+    const std::map<std::int32_t, Keys> documents = {
+        {1, {0, "Zo\xC3\xAB"}},
+        {2,
+         {0,
+          "\xC3\x9Ftra\xC3\x9F"
+          "e"}},
+        {3, {0, "\xC3\x89mile"}},
+        {4, {0, "zebra"}},
+        {5, {0, "\xC3\x98rsted"}},
+        {6, {0, "emma"}},
+    };
+    struct Case {
+        const char* locale;
+        Ids expected;
+    };
+    const Case cases[] = {{"fr_FR.UTF-8", {3, 6, 5, 2, 4, 1}}, {"C", {6, 4, 1, 2, 3, 5}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        platform::SetCollationLocaleOverride(c.locale);
+        for (const std::set<std::int32_t>& cached :
+             {std::set<std::int32_t>{}, std::set<std::int32_t>{1, 3, 5}}) {
+            FakeCategory category(documents);
+            TPendingResults pending;
+            category.Search(pending, {1, 2, 3, 4, 5, 6}, {}, cached);
+            pending.SortFront(pending.Size());
+            EXPECT_EQ(PendingIds(pending), c.expected);
+        }
+    }
+    platform::SetCollationLocaleOverride(std::nullopt);
 }
 
 TEST(PendingResultsTest, OnlyTheFirstScreenIsPutInOrderAndGetsItems) {

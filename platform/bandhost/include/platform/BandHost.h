@@ -173,15 +173,21 @@ public:
 };
 
 // The Qt windows. Each needs the band's event loop (RunBandEventLoop) to be shown. A logo is
-// the bytes of a picture in any format the image readers know (BMP, PNG, ...); empty or
-// unreadable: none. The popup's selected category stands on the selection picture (.ico bytes)
-// when one is given, else on a highlight.
-std::unique_ptr<ISearchBandView> CreateSearchBandWindow(const std::string& title,
-                                                        const std::string& logo,
-                                                        const std::string& optionsCaption);
+// the bytes of a picture in any format the image readers know (BMP, PNG, ...), an icon the
+// bytes of an .ico file; empty or unreadable: none. The popup's selected category stands on the
+// selection picture when one is given, else on a highlight; its close button is the icon
+// given, else a cross drawn as text. The band's search button shows its icon in place of its
+// caption; the toolbar's main button its logo in place of the product name, the desktop search
+// button the computer icon beside its caption.
+std::unique_ptr<ISearchBandView> CreateSearchBandWindow(
+    const std::string& title, const std::string& logo, const std::string& optionsCaption,
+    const std::string& searchButtonIcon = std::string());
 std::unique_ptr<ICategoryPopupView> CreateCategoryPopupWindow(
-    const std::string& logo, const std::string& selectedBackground = std::string());
-std::unique_ptr<IBrowserToolbarView> CreateBrowserToolbarWindow(const std::string& title);
+    const std::string& logo, const std::string& selectedBackground = std::string(),
+    const std::string& closeButton = std::string());
+std::unique_ptr<IBrowserToolbarView> CreateBrowserToolbarWindow(
+    const std::string& title, const std::string& logo = std::string(),
+    const std::string& computerIcon = std::string());
 void ShowBandWindow(ISearchBandView& view);
 void ShowBandWindow(IBrowserToolbarView& view);
 

@@ -22,6 +22,10 @@
 #include "toolkit/viewbase/GroupedObjectList.h"
 #include "vcl/Persistent.h"
 
+namespace platform {
+class TextCollation;
+}
+
 namespace search {
 
 class TViewItem;
@@ -116,11 +120,18 @@ public:
     std::int32_t GetSortedFieldInt() const { return sortedFieldInt; }
     std::int32_t GetSortedFieldInt2() const { return sortedFieldInt2; }
     const std::string& GetSortedFieldText() const { return sortedFieldText; }
-    // SortedFieldText lower-cased as UTF-16, made again only when the text changed: lists sort
-    // by it without converting at every comparison.
+    // SortedFieldText lower-cased as UTF-16, made again only when the text changed.
+    const std::u16string& SortText() const;
+    // The key of SortText in the user's collation (platform/Collation.h: the locale's rules,
+    // case ignored; under the C locale the text itself), made once: lists sort by it without
+    // converting at every comparison. Keys compare as code-unit strings, in the order that
+    // CompareSortTexts gives their texts.
     const std::u16string& SortTextKey() const;
-    // Appends what SortTextKey makes of the text (for keys of results that have no item yet).
+    // Appends what SortText makes of the text (for results that have no item yet, which are
+    // ordered by CompareSortTexts: a key costs more to make than the comparisons of one pass).
     static void AppendSortTextKey(std::string_view text, std::u16string& out);
+    // Two SortTexts in the order of their keys: negative, 0 or positive.
+    static int CompareSortTexts(std::u16string_view a, std::u16string_view b);
     // Asks the search frame for the group identifier and sort keys.
     void LoadItemFields();
 
@@ -170,7 +181,10 @@ private:
     std::int32_t m_documentId = -1;
     bool m_loaded = false;
     mutable std::string m_sortKeySource;
+    mutable std::u16string m_sortText;
     mutable std::u16string m_sortKey;
+    // The collation m_sortKey was made in; none: not made.
+    mutable const platform::TextCollation* m_sortKeyCollation = nullptr;
 };
 
 // The class registered for an index topic.
@@ -251,6 +265,8 @@ std::string ShortenFolderPath(const std::string& path);
 // layer's wide comparison does).
 std::int32_t CompareTextUtf8(const std::string& a, const std::string& b);
 std::string LowerCaseUtf8(const std::string& text);
+// Comparison of UTF-8 texts by the user's collation, case ignored (as SortTextKey orders).
+int CompareCollatedUtf8(const std::string& a, const std::string& b);
 
 // A menu of an item's actions: each entry is enabled exactly when the item can run its action.
 class TViewItemCommanderPopupMenu {

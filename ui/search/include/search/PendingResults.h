@@ -21,7 +21,7 @@ class TViewItem;
 class TPendingResults {
 public:
     // The keys that a result's item would get: first and second as its sortedFieldInt and
-    // sortedFieldInt2, the text as its SortTextKey, kept at textAt in Texts().
+    // sortedFieldInt2, the text as its SortText, kept at textAt in Texts().
     struct TSortKey {
         std::int32_t first = 0;
         std::int32_t second = 0;
@@ -51,7 +51,8 @@ public:
     void Assign(const TResultIdsDiff& diff, std::int32_t arrangeBy, const TCachedItem& cachedItem,
                 const TKeyReader& readKeys, const TItemMaker& makeItems);
     // Puts the first count results in display order, each before every later one: sort keys
-    // descending, then the text ascending, the second key descending, the document id
+    // descending, then the text ascending (in the user's collation, as items compare by their
+    // SortTextKey), the second key descending, the document id
     // ascending (as the list compares items). The rest stays as it is until it is asked for.
     void SortFront(std::size_t count);
     // Gives the first count results that have none their items (one makeItems call).

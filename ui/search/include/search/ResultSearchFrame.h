@@ -133,7 +133,7 @@ public:
     virtual void LoadItemsFields(const std::vector<TViewItem*>& items);
     // The sort keys that new items of the ids would get, read without making the items (those
     // are made when their results are about to be listed): first and second as sortedFieldInt
-    // and sortedFieldInt2, the text as SortTextKey makes it, appended to texts. False (the items
+    // and sortedFieldInt2, the text as SortText makes it, appended to texts. False (the items
     // are then made at once) where the keys need the items; true with every key set otherwise.
     using TResultSortKey = TPendingResults::TSortKey;
     virtual bool ReadResultSortKeys(const std::vector<std::int32_t>& ids,

@@ -158,11 +158,13 @@ std::string GetEudoraCommandLine();
 std::string GetEudoraProgramPath();
 // Token 1 of the command line, with a trailing "/".
 std::string GetEudoraDetectedMailFolder();
-// The command line names a mail folder that exists.
+// The command line names a program file and a mail folder that exist.
 bool IsEudoraInstalled();
-// EEudoraNotFound when the program path is empty or names no file; false otherwise, since
-// programs that are not the system's own carry no version information here.
+// Whether the program's file version (its version resource) has at least that major number:
+// false for a program without version information; EEudoraNotFound when the program path is
+// empty or names no file; Zem::EFileVersionInfoError when the file cannot be read.
 bool IsEudoraVersionAtLeast(std::int32_t major);
+// Installed, in version 5 or later.
 bool IsEudoraAvailable();
 std::string RequireEudoraProgramPath();
 std::string RequireEudoraMailFolder();
