@@ -280,7 +280,7 @@ ChildResult ReadInChild(const std::string& bytes, const std::string& path,
     const std::size_t limit = kFreeTableBytes + kTableBytesPerInputByte * bytes.size();
     const ChildOutcome outcome = RunReaderChild(
         [&](ChildOutput& out) {
-            return WriteWorkbookTable(bytes, path, tempFolder, precision, out, ForbidWritingFiles);
+            return WriteWorkbookTable(bytes, path, tempFolder, precision, out);
         },
         params.stop, limit, table);
     if (outcome == ChildOutcome::kStopped) {
