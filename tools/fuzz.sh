@@ -146,6 +146,9 @@ run_target MailFolderTreesFuzzer 16384 "testdata/thunderbird/profile/prefs.js" \
     "fuzz/seeds/mail-folder-trees/*"
 # The B-tree's pages read back from a damaged file (an input patches a tree the target makes).
 run_target BTreePagesFuzzer 4096 "fuzz/seeds/btree-pages/*"
+# The index's other files read back from a damaged folder (the first byte picks the file, the
+# rest patches it).
+run_target IndexFilesFuzzer 4096 "fuzz/seeds/index-files/*"
 # Text of the double-byte code pages: the first byte picks the code page.
 run_target DoubleByteTextFuzzer 4096 "fuzz/seeds/doublebyte/*"
 
