@@ -677,7 +677,7 @@ std::string Biff5Book(std::uint16_t codePage, const std::string& sheetName,
 }
 
 TEST(XLSReaderTest, Biff5BooksInTheirCodePage) {
-    // "Привет" in code page 1251, and in 1252 "café".
+    // "Привет" in code page 1251, and "café" in 1252.
     const std::string russian = "\xCF\xF0\xE8\xE2\xE5\xF2";
     const std::string body =
         Biff5Dimensions(3, 3) + Rec(0x0204, Cell(0, 0) + Biff5Text(russian)) +
@@ -698,6 +698,11 @@ TEST(XLSReaderTest, Biff5BooksInTheirCodePage) {
                                           Rec(0x0204, Cell(0, 0) + Biff5Text("caf\xE9"))));
     ASSERT_EQ(western.outcome, BIFF8Outcome::kDone);
     EXPECT_EQ(western.lines, (std::vector<std::string>{"S Sheet", "R\tcaf\u00e9", "Z"}));
+    // The Macintosh's code page (0x8000), where "é" is 0x8E.
+    const Outcome mac = Read(Biff5Book(0x8000, "Mac", Biff5Dimensions(1, 1) +
+                                                      Rec(0x0204, Cell(0, 0) + Biff5Text("caf\x8E"))));
+    ASSERT_EQ(mac.outcome, BIFF8Outcome::kDone);
+    EXPECT_EQ(mac.lines, (std::vector<std::string>{"S Mac", "R\tcaf\u00e9", "Z"}));
     struct Case {
         const char* what;
         std::string book;
