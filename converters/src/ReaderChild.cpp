@@ -4,6 +4,7 @@
 #include <linux/audit.h>
 #include <linux/capability.h>
 #include <linux/filter.h>
+#include <linux/landlock.h>
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
@@ -165,12 +166,53 @@ private:
 std::mutex g_confinedHookMutex;
 std::function<void()> g_confinedHook;
 
+// Where the kernel has the file-system sandbox, a second wall: no file may be written,
+// created or removed, and no process outside the child (its caller among them) may be
+// debugged or have its memory read, even through /proc. A kernel without it leaves the
+// system-call filter alone.
+bool RestrictFileSystem() {
+#if defined(SYS_landlock_create_ruleset) && defined(SYS_landlock_restrict_self)
+    const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0,
+                             LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 1) {
+        return true;
+    }
+    landlock_ruleset_attr rules{};
+    rules.handled_access_fs =
+        LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE |
+        LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
+        LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
+        LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO |
+        LANDLOCK_ACCESS_FS_MAKE_BLOCK | LANDLOCK_ACCESS_FS_MAKE_SYM;
+#ifdef LANDLOCK_ACCESS_FS_REFER
+    if (abi >= 2) {
+        rules.handled_access_fs |= LANDLOCK_ACCESS_FS_REFER;
+    }
+#endif
+#ifdef LANDLOCK_ACCESS_FS_TRUNCATE
+    if (abi >= 3) {
+        rules.handled_access_fs |= LANDLOCK_ACCESS_FS_TRUNCATE;
+    }
+#endif
+    const long ruleset = syscall(SYS_landlock_create_ruleset, &rules, sizeof rules, 0);
+    if (ruleset < 0) {
+        return false;
+    }
+    const bool restricted = syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+    close(static_cast<int>(ruleset));
+    return restricted;
+#else
+    return true;
+#endif
+}
+
 // From here on the child does what a reader does and no more: it reads, computes and writes
 // its pipe. It may not create, change or remove files, start programs, open sockets (the
 // session bus among them) or reach another process (debugging, another process's memory,
 // signals, limits); a system call of another architecture (a 32-bit call into the kernel, an
 // x32 call) ends it. It holds no capabilities, can gain no privileges and cannot be debugged
-// or dumped. A child that cannot be confined so ends at once.
+// or dumped; where the kernel has the file-system sandbox, that bars writing and the other
+// processes too. A child that cannot be confined so ends at once.
 void Confine() {
 #if defined(__x86_64__)
     constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
@@ -182,7 +224,7 @@ void Confine() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
     if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0 || syscall(SYS_capset, &header, none) != 0 ||
-        prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+        prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !RestrictFileSystem()) {
         _exit(3);
     }
     const auto self = static_cast<std::uint32_t>(getpid());

@@ -255,6 +255,12 @@ std::vector<Route> AttackRoutes() {
              return ErrorOf(open(mem.c_str(), O_RDWR));
          },
          EACCES},
+        {"read the parent's memory through /proc",
+         [=] {
+             const std::string mem = "/proc/" + std::to_string(parent) + "/mem";
+             return ErrorOf(open(mem.c_str(), O_RDONLY));
+         },
+         EACCES},
         {"io_uring",
          [] {
              // The set-up's parameters (struct io_uring_params), all zero.
