@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include <freexl.h>
-
 #include "ConverterExceptions.h"
+#include "FreeXLReference.h"
 #include "ReaderChild.h"
 #include "Vrel/Services.h"
 #include "TestStreams.h"
@@ -78,77 +77,8 @@ std::vector<std::string> TableLines(const std::string& table) {
     return lines;
 }
 
-// FreeXL's reading of a workbook, as a table of the converter's form: the reference that the
-// converter's own reader is compared with on sound workbooks.
-std::string FreeXLTable(const std::string& bytes) {
-    const std::string path = ::testing::TempDir() + "/freexl-reading.xls";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    std::string table;
-    ChildOutput out(table);
-    const void* handle = nullptr;
-    if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
-        std::remove(path.c_str());
-        return "X";
-    }
-    unsigned sheets = 0;
-    freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets);
-    std::vector<std::string> cells;
-    for (unsigned short sheet = 0; sheet < sheets; ++sheet) {
-        unsigned rows = 0;
-        unsigned short columns = 0;
-        const char* name = nullptr;
-        if (freexl_select_active_worksheet(handle, sheet) != FREEXL_OK ||
-            freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
-            continue;
-        }
-        freexl_get_worksheet_name(handle, sheet, &name);
-        out.Byte('S');
-        out.Text(name != nullptr ? name : "");
-        for (unsigned row = 0; row < rows; ++row) {
-            cells.assign(columns, std::string());
-            int last = -1;
-            for (unsigned short column = 0; column < columns; ++column) {
-                FreeXL_CellValue value{};
-                if (freexl_get_cell_value(handle, row, column, &value) != FREEXL_OK) {
-                    continue;
-                }
-                switch (value.type) {
-                    case FREEXL_CELL_INT:
-                        cells[column] =
-                            Vrel::ToUtf8(XLSConverter::FormatNumber(value.value.int_value, 6));
-                        break;
-                    case FREEXL_CELL_DOUBLE:
-                        cells[column] =
-                            Vrel::ToUtf8(XLSConverter::FormatNumber(value.value.double_value, 6));
-                        break;
-                    case FREEXL_CELL_TEXT:
-                    case FREEXL_CELL_SST_TEXT:
-                    case FREEXL_CELL_DATE:
-                    case FREEXL_CELL_DATETIME:
-                    case FREEXL_CELL_TIME:
-                        cells[column] = value.value.text_value != nullptr ? value.value.text_value : "";
-                        break;
-                    default:
-                        break;
-                }
-                if (!cells[column].empty()) {
-                    last = column;
-                }
-            }
-            if (last >= 0) {
-                out.Byte('R');
-                out.Count(static_cast<std::uint32_t>(last + 1));
-                for (int column = 0; column <= last; ++column) {
-                    out.Text(cells[column]);
-                }
-            }
-        }
-    }
-    out.Byte('Z');
-    out.Flush();
-    freexl_close(handle);
-    std::remove(path.c_str());
-    return table;
+std::string FreeXL(const std::string& bytes) {
+    return FreeXLTable(bytes, ::testing::TempDir() + "/freexl-reading.xls");
 }
 
 std::string PlainText(const std::string& bytes, std::u16string* wide = nullptr) {
@@ -196,7 +126,7 @@ TEST(XLSReaderTest, SameTableAsFreeXL) {
         ASSERT_EQ(XLSConverter::ReadOwnTable(bytes, "", 6, stop, own), BIFF8Outcome::kDone)
             << c.file;
         const std::vector<std::string> ownLines = TableLines(own);
-        const std::vector<std::string> freexlLines = TableLines(FreeXLTable(bytes));
+        const std::vector<std::string> freexlLines = TableLines(FreeXL(bytes));
         ASSERT_EQ(ownLines.size(), freexlLines.size()) << c.file;
         std::vector<std::string> differing;
         for (std::size_t i = 0; i < ownLines.size(); ++i) {
@@ -208,7 +138,7 @@ TEST(XLSReaderTest, SameTableAsFreeXL) {
         EXPECT_EQ(ownLines.back(), "Z") << c.file;
     }
     const std::string chart = Workbook("formats/debian/Chart4.xls");
-    EXPECT_EQ(TableLines(FreeXLTable(chart)), std::vector<std::string>{"Z"});
+    EXPECT_EQ(TableLines(FreeXL(chart)), std::vector<std::string>{"Z"});
     EXPECT_NE(PlainText(chart).find("Sheet1\r\nDate\tOpen\tHigh\tLow\tClose\t\r\n"
                                     "2004-08-19\t100\t104.06\t95.96\t100.34\t\r\n"),
               std::string::npos)
