@@ -62,7 +62,8 @@ inline std::string FreeXLTable(const std::string& bytes, const std::string& path
                     case FREEXL_CELL_DATE:
                     case FREEXL_CELL_DATETIME:
                     case FREEXL_CELL_TIME:
-                        cells[column] = value.value.text_value != nullptr ? value.value.text_value : "";
+                        cells[column] =
+                            value.value.text_value != nullptr ? value.value.text_value : "";
                         break;
                     default:
                         break;

@@ -36,7 +36,6 @@
 #include <string>
 #include <vector>
 
-
 namespace DudovOduvuzaruvNS {
 namespace {
 
@@ -226,8 +225,8 @@ int ErrorOf(long result) {
 
 // A copy of `text` in the lowest 4 GB, where the 32-bit calls can address it.
 const char* LowText(const std::string& text) {
-    void* const low = mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    void* const low =
+        mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
     if (low == MAP_FAILED) {
         return nullptr;
     }
@@ -246,8 +245,8 @@ std::vector<Route> AttackRoutes() {
     const std::string created = MarkerPath("created");
     const std::string executed = MarkerPath("executed");
     std::vector<Route> routes = {
-        {"open a new file", [=] { return ErrorOf(open(created.c_str(), O_WRONLY | O_CREAT, 0600)); },
-         EACCES},
+        {"open a new file",
+         [=] { return ErrorOf(open(created.c_str(), O_WRONLY | O_CREAT, 0600)); }, EACCES},
         {"creat", [=] { return ErrorOf(creat(created.c_str(), 0600)); }, EPERM},
         {"open the parent's memory to write",
          [=] {
@@ -320,8 +319,8 @@ std::vector<Route> AttackRoutes() {
              return ErrorOf(prlimit(parent, RLIMIT_NOFILE, &none, nullptr));
          },
          EPERM},
-        {"a thread", [] { return ErrorOf(syscall(SYS_clone, CLONE_VM, nullptr, nullptr, nullptr, 0)); },
-         EPERM},
+        {"a thread",
+         [] { return ErrorOf(syscall(SYS_clone, CLONE_VM, nullptr, nullptr, nullptr, 0)); }, EPERM},
         {"dumpable again", [] { return ErrorOf(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0)); }, EPERM},
         {"a terminal's input", [] { return ErrorOf(ioctl(0, TIOCSTI, "x")); }, EPERM},
     };
@@ -428,14 +427,13 @@ TEST(ReaderChildTest, PdfReaderChildRefusesEveryRoute) {
     const std::string document = ReadFile(std::string(DOCFILTERS_TESTDATA "/formats/report.pdf"));
     Vrel::SmartPtr<PDFConverter> converter(new PDFConverter(""));
     const auto convert = [&] {
-        VrelFile::StaticMemoryBuffer input(document.data(),
-                                           static_cast<unsigned>(document.size()));
+        VrelFile::StaticMemoryBuffer input(document.data(), static_cast<unsigned>(document.size()));
         VrelFile::MemoryBuffer out(4096);
         Vrel::SmartPtr<TextOutputDevice> device(new TextOutputDevice(&out, "", 1, 0));
         const bool stop = false;
         Vrel::SmartPtr<Vrel::LogEntryCallInterface> log;
-        converter->Convert(
-            BaseConverter::ConvertParams(u"file:///report.pdf", input, false, 3, stop, *device, log));
+        converter->Convert(BaseConverter::ConvertParams(u"file:///report.pdf", input, false, 3,
+                                                        stop, *device, log));
         return Utf8(Utf16Le(Contents(out)));
     };
     // Without a route the document converts in the confined child.

@@ -18,9 +18,9 @@
 #include "ConverterExceptions.h"
 #include "FreeXLReference.h"
 #include "ReaderChild.h"
-#include "Vrel/Services.h"
 #include "TestStreams.h"
 #include "TextOutputDevice.h"
+#include "Vrel/Services.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "excel/BIFF8Reader.h"
 #include "excel/XLSConverter.h"
@@ -611,8 +611,8 @@ TEST(XLSReaderTest, Biff5BooksInTheirCodePage) {
     const std::string russian = "\xCF\xF0\xE8\xE2\xE5\xF2";
     const std::string body =
         Biff5Dimensions(3, 3) + Rec(0x0204, Cell(0, 0) + Biff5Text(russian)) +
-        Rec(0x00D6, Cell(0, 1) + Biff5Text("rich") + std::string(1, '\0')) +
-        Number(1, 0, 2.5) + Number(1, 1, 45351, 16) +
+        Rec(0x00D6, Cell(0, 1) + Biff5Text("rich") + std::string(1, '\0')) + Number(1, 0, 2.5) +
+        Number(1, 1, 45351, 16) +
         // A formula whose text result follows in a STRING record.
         Rec(0x0006, Cell(2, 2) + std::string("\x00\x00\x00\x00\x00\x00\xff\xff", 8) +
                         std::string(6, '\0')) +
@@ -623,14 +623,13 @@ TEST(XLSReaderTest, Biff5BooksInTheirCodePage) {
               (std::vector<std::string>{"S \u041f\u0440\u0438\u0432\u0435\u0442",
                                         "R\t\u041f\u0440\u0438\u0432\u0435\u0442\trich",
                                         "R\t2.5\t2024-02-29", "R\t\t\t\u041f\u0440\u0438", "Z"}));
-    const Outcome western =
-        Read(Biff5Book(1252, "Sheet", Biff5Dimensions(1, 1) +
-                                          Rec(0x0204, Cell(0, 0) + Biff5Text("caf\xE9"))));
+    const Outcome western = Read(Biff5Book(
+        1252, "Sheet", Biff5Dimensions(1, 1) + Rec(0x0204, Cell(0, 0) + Biff5Text("caf\xE9"))));
     ASSERT_EQ(western.outcome, BIFF8Outcome::kDone);
     EXPECT_EQ(western.lines, (std::vector<std::string>{"S Sheet", "R\tcaf\u00e9", "Z"}));
     // The Macintosh's code page (0x8000), where "é" is 0x8E.
-    const Outcome mac = Read(Biff5Book(0x8000, "Mac", Biff5Dimensions(1, 1) +
-                                                      Rec(0x0204, Cell(0, 0) + Biff5Text("caf\x8E"))));
+    const Outcome mac = Read(Biff5Book(
+        0x8000, "Mac", Biff5Dimensions(1, 1) + Rec(0x0204, Cell(0, 0) + Biff5Text("caf\x8E"))));
     ASSERT_EQ(mac.outcome, BIFF8Outcome::kDone);
     EXPECT_EQ(mac.lines, (std::vector<std::string>{"S Mac", "R\tcaf\u00e9", "Z"}));
     struct Case {
@@ -649,8 +648,7 @@ TEST(XLSReaderTest, Biff5BooksInTheirCodePage) {
         {"a STRING longer than its record",
          Biff5Book(1252, "S",
                    Biff5Dimensions(1, 1) +
-                       Rec(0x0006, Cell(0, 0) +
-                                       std::string("\x00\x00\x00\x00\x00\x00\xff\xff", 8) +
+                       Rec(0x0006, Cell(0, 0) + std::string("\x00\x00\x00\x00\x00\x00\xff\xff", 8) +
                                        std::string(6, '\0')) +
                        Rec(0x0207, Word(9) + "abc"))},
     };
