@@ -178,6 +178,13 @@ TEST(XLSReaderTest, ReaderOfEachKindOfFile) {
         const bool stop = false;
         EXPECT_EQ(XLSConverter::ReadOwnTable(c.bytes, "", 6, stop, table), c.outcome) << c.what;
     }
+    // Texts in the book's code page: Cyrillic in 1251; in 1252, which has none, Gnumeric wrote
+    // question marks.
+    EXPECT_NE(PlainText(Workbook("formats/features95-cyrillic.xls"))
+                  .find("Cyrillic\t\u042f\u0431\u043b\u043e\u043a\u043e\t"),
+              std::string::npos);
+    EXPECT_NE(PlainText(Workbook("formats/features95.xls")).find("Cyrillic\t??????\t"),
+              std::string::npos);
     // The BIFF5 book, 1904 dates and all.
     const std::string biff5 = PlainText(Workbook("formats/debian/Test1904_95.xls"));
     EXPECT_NE(biff5.find("Sheet1-ASC\r\n"), std::string::npos) << biff5;
@@ -572,6 +579,49 @@ TEST(XLSReaderTest, InconsistentStreamsAreRefused) {
         const Outcome read = Read(cut);
         EXPECT_EQ(read.outcome, BIFF8Outcome::kDone);
         EXPECT_EQ(read.lines, first);
+    }
+}
+
+// The text as a book in a single-byte code page holds it: each character outside the code page
+// (here: ASCII, and beyond it Latin-1 or the Cyrillic letters) a question mark.
+std::string InCodePage(const std::string& utf8, bool cyrillic) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        const bool kept =
+            c < 0x80 || (cyrillic ? c >= 0x410 && c <= 0x44F : c >= 0xA0 && c <= 0xFF);
+        out += kept ? utf8.substr(i, length) : "?";
+        i += length;
+    }
+    return out;
+}
+
+// The Excel 95 form of features.xls that Gnumeric wrote (in code pages 1251 and 1252) reads as
+// the Excel 97 one that LibreOffice wrote does, sheet by sheet and cell by cell: dates, times,
+// formulas' results, rich text, the long text that goes on in CONTINUE records, the cell far
+// to the right; only the characters that the code page lacks are question marks.
+TEST(XLSReaderTest, Biff5BookReadsAsItsBiff8Twin) {
+    const bool stop = false;
+    std::string biff8;
+    ASSERT_EQ(XLSConverter::ReadOwnTable(Workbook("formats/features.xls"), "", 6, stop, biff8),
+              BIFF8Outcome::kDone);
+    const std::vector<std::string> twin = TableLines(biff8);
+    for (const bool cyrillic : {true, false}) {
+        const char* file = cyrillic ? "formats/features95-cyrillic.xls" : "formats/features95.xls";
+        std::string biff5;
+        ASSERT_EQ(XLSConverter::ReadOwnTable(Workbook(file), "", 6, stop, biff5),
+                  BIFF8Outcome::kDone)
+            << file;
+        const std::vector<std::string> lines = TableLines(biff5);
+        ASSERT_EQ(lines.size(), twin.size()) << file;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i], InCodePage(twin[i], cyrillic)) << file << " line " << i;
+        }
     }
 }
 

@@ -464,6 +464,8 @@ private:
     // A BIFF5 text: its length (one byte or two) and its bytes in the book's code page.
     bool ByteText(const unsigned char* data, std::uint32_t size, unsigned lengthBytes,
                   std::string& out);
+    // The same for a cell's text, whose bytes may go on in the CONTINUE records after it.
+    bool CellByteText(const unsigned char* data, std::uint32_t size, std::string& out);
     bool WriteTable(std::string& table);
 
     Records m_records;
@@ -490,6 +492,7 @@ private:
     std::uint32_t m_pendingColumn = 0;
     Pieces m_pieces;
     std::u16string m_units;
+    std::basic_string<unsigned char> m_joined;  // a BIFF5 text and its CONTINUE records
 };
 
 bool Reader::Text(Pieces& pieces, std::string& out) {
@@ -539,6 +542,18 @@ bool Reader::ByteText(const unsigned char* data, std::uint32_t size, unsigned le
     }
     AppendUtf8(m_units, out);
     return true;
+}
+
+bool Reader::CellByteText(const unsigned char* data, std::uint32_t size, std::string& out) {
+    if (m_records.NextType() != kContinue) {
+        return ByteText(data, size, 2, out);
+    }
+    m_joined.assign(data, data + size);
+    Record next;
+    while (m_records.NextType() == kContinue && m_records.Next(next)) {
+        m_joined.append(next.data, next.data + next.size);
+    }
+    return ByteText(m_joined.data(), static_cast<std::uint32_t>(m_joined.size()), 2, out);
 }
 
 bool Reader::ReadSharedStrings(const Record& record) {
@@ -789,7 +804,7 @@ BIFF8Outcome Reader::CellRecord(const Record& record) {
         m_pendingString = false;
         if (m_biff5) {
             const std::size_t start = m_own.size();
-            if (!ByteText(data, size, 2, m_own)) {
+            if (!CellByteText(data, size, m_own)) {
                 return BIFF8Outcome::kDamaged;
             }
             return AddCell(m_pendingRow, m_pendingColumn, start) ? BIFF8Outcome::kDone
@@ -854,7 +869,7 @@ BIFF8Outcome Reader::CellRecord(const Record& record) {
         case kLabel:
         case kRString:
             if (m_biff5) {
-                if (!ByteText(data + 6, size - 6, 2, m_own)) {
+                if (!CellByteText(data + 6, size - 6, m_own)) {
                     return BIFF8Outcome::kDamaged;
                 }
                 break;
