@@ -1,7 +1,8 @@
 """Writes the workbook streams of the workbook fixtures into fuzz/corpus-biff8 as the seeds of
 BIFF8ReaderFuzzer (whose input is the stream itself): the "Workbook" streams of the
 LibreOffice workbooks of testdata/formats and testdata/office and of the Debian packages' BIFF8
-ones of testdata/formats/debian, the "Book" stream of their Excel 5.0/95 (BIFF5) one, each cut
+ones of testdata/formats/debian, the "Book" streams of the Excel 5.0/95 (BIFF5) books (theirs, and Gnumeric's of
+testdata/formats), each cut
 to 64 KB, and a BIFF5 stream written here whose texts are in code page 1251. Needs
 python3-olefile."""
 import struct
@@ -19,8 +20,10 @@ for name in ["formats/sheets.xls", "formats/features.xls", "formats/features1904
     ole = olefile.OleFileIO(str(root / "testdata" / name))
     stream = ole.openstream("Workbook").read()[:65536]
     (out / (Path(name).stem + ".stream")).write_bytes(stream)
-ole = olefile.OleFileIO(str(root / "testdata" / "formats/debian/Test1904_95.xls"))
-(out / "Test1904_95.stream").write_bytes(ole.openstream("Book").read()[:65536])
+for name in ["formats/debian/Test1904_95.xls", "formats/features95.xls",
+             "formats/features95-cyrillic.xls"]:
+    ole = olefile.OleFileIO(str(root / "testdata" / name))
+    (out / (Path(name).stem + ".stream")).write_bytes(ole.openstream("Book").read()[:65536])
 
 
 def record(kind, data):
