@@ -1,10 +1,9 @@
 """Writes the workbook streams of the workbook fixtures into fuzz/corpus-biff8 as the seeds of
 BIFF8ReaderFuzzer (whose input is the stream itself): the "Workbook" streams of the
 LibreOffice workbooks of testdata/formats and testdata/office and of the Debian packages' BIFF8
-ones of testdata/formats/debian, the "Book" streams of the Excel 5.0/95 (BIFF5) books (theirs, and Gnumeric's of
-testdata/formats), each cut
-to 64 KB, and a BIFF5 stream written here whose texts are in code page 1251. Needs
-python3-olefile."""
+ones of testdata/formats/debian, the "Book" streams of the Excel 5.0/95 (BIFF5) books (the
+Debian packages' one and Gnumeric's of testdata/formats), each cut to 64 KB, and a BIFF5
+stream written here whose texts are in code page 1251. Needs python3-olefile."""
 import struct
 import sys
 from pathlib import Path
