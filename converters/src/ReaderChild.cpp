@@ -60,7 +60,6 @@ bool AtomicLoad(const bool& flag) {
     return reinterpret_cast<const std::atomic<bool>&>(flag).load(std::memory_order_relaxed);
 }
 
-// The child's start: never returns.
 // The child holds none of the caller's open files, so that no lock the caller takes on a file
 // (the share mode of the index's files) outlives the caller in the child, and it ends with its
 // caller: a killed program leaves no reader behind that keeps its index locked.
@@ -76,8 +75,6 @@ void KeepOnlyThePipe(int pipe, pid_t parent) {
     }
     syscall(SYS_close_range, std::max(first, last + 1), ~0u, 0u);
 }
-
-namespace {
 
 // The system calls that readers make once they run: memory, their open files read, the pipe
 // written, time, their own signals, the end. Anything else is refused.
@@ -358,8 +355,6 @@ void Confine() {
     }
 }
 
-}  // namespace
-
 // The size of this process's address space and of its data (its private writable memory,
 // the sanitizers' reserves among them), in bytes.
 void MemoryBytes(std::uint64_t& addressSpace, std::uint64_t& data) {
@@ -373,6 +368,7 @@ void MemoryBytes(std::uint64_t& addressSpace, std::uint64_t& data) {
     data = pages[5] * page;
 }
 
+// The child's start: never returns.
 [[noreturn]] void ChildMain(const std::function<bool(ChildOutput&)>& work, int fd,
                             std::uint64_t addressSpace, std::uint64_t data) {
     // The budget comes on top of what the fork inherited: a caller holding large reserves of
