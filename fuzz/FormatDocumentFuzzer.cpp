@@ -11,11 +11,10 @@ extern "C" const char* __asan_default_options() {
     return "alloc_dealloc_mismatch=0";
 }
 
-// Two libraries keep memory the leak check reports: fontconfig (under poppler) a process-wide
-// cache filled on first use, and FreeXL 1.0.6 a block of about 3 KB on some damaged workbooks
-// (its own fault, bounded per file).
+// fontconfig (under poppler) keeps a process-wide cache filled on first use, which the leak
+// check would report.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libfreexl.so\n";
+    return "leak:libfontconfig.so\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

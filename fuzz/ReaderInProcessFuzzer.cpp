@@ -1,15 +1,11 @@
-// libFuzzer target for the reading that the PDF and Excel converters do in a child process
-// (ReaderChild.h), run here in the fuzzer's own process so that its coverage reaches the
-// fuzzer: poppler's or the Excel converter's reading (its own reader, and FreeXL for the books
-// that it leaves) into the converter's records, and those records read back as events to a
-// text and an XHTML device. The build makes one target per reader, naming
-// it in FUZZ_READER (1 PDF, 2 Excel).
-#include <fcntl.h>
-#include <unistd.h>
-
+// libFuzzer target for the readings of the PDF and Excel converters into their records, in
+// the fuzzer's own process (the PDF converter reads in a child, ReaderChild.h, whose coverage
+// would not reach the fuzzer): poppler's reading, or the Excel converter's own reader of the
+// whole file (compound document and workbook stream), and those records read back as events
+// to a text and an XHTML device. The build makes one target per reader, naming it in
+// FUZZ_READER (1 PDF, 2 Excel).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "ConverterExceptions.h"
@@ -28,28 +24,10 @@ extern "C" const char* __asan_default_options() {
     return "alloc_dealloc_mismatch=0";
 }
 
-// fontconfig (under poppler) keeps a process-wide cache filled on first use, and FreeXL 1.0.6
-// a block of about 3 KB on some damaged workbooks (its own fault, bounded per file).
+// fontconfig (under poppler) keeps a process-wide cache filled on first use.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libfreexl.so\n";
+    return "leak:libfontconfig.so\n";
 }
-
-namespace {
-
-// FreeXL reads a file by its path: one private file for the whole run.
-const std::string& WorkbookPath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/vrel-fuzz-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) {
-            close(fd);
-        }
-        return std::string(name);
-    }();
-    return path;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -76,25 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PDFConverter::ReadDocument(bytes, placed, records);
         PDFConverter::WriteDocument(records, params);
 #else
-        // As the converter reads: its own reader first, FreeXL for the books it leaves.
-        switch (XLSConverter::ReadOwnTable(bytes, "", 6, stop, records)) {
-            case BIFF8Outcome::kDone:
-                XLSConverter::WriteTable(records, params);
-                return 0;
-            case BIFF8Outcome::kOther:
-                records.clear();
-                break;
-            default:
-                return 0;
+        if (XLSConverter::ReadOwnTable(bytes, "", 6, stop, records) == BIFF8Outcome::kDone) {
+            XLSConverter::WriteTable(records, params);
         }
-        const std::string& path = WorkbookPath();
-        const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(size)) {
-            std::abort();
-        }
-        close(fd);
-        XLSConverter::ReadTable(bytes, path, "", 6, records);
-        XLSConverter::WriteTable(records, params);
 #endif
     } catch (const Exception&) {
         // Damaged, encrypted or protected: an answer like any other.

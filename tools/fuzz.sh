@@ -7,8 +7,9 @@
 set -eu
 
 # The libraries' memory pool frees blocks that operator new gave, and the reverse, by design;
-# the tests' runs (tools/test.sh) say so to the sanitizer too.
-: "${ASAN_OPTIONS:=alloc_dealloc_mismatch=0}"
+# the tests' runs (tools/test.sh) say so to the sanitizer too. The sanitizer's quarantine of
+# freed blocks (256 MB by default) would count against the inputs' 512 MB: it keeps 64 MB.
+: "${ASAN_OPTIONS:=alloc_dealloc_mismatch=0:quarantine_size_mb=64}"
 export ASAN_OPTIONS
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -106,15 +107,17 @@ run_target WordDocumentFuzzer 65536 "testdata/docfilters/features.doc" \
     "testdata/office/properties.doc" "fuzz/corpus-word/*"
 run_target PowerPointDocumentFuzzer 65536 "fuzz/corpus-powerpoint/*"
 # The PDF reader in process, as the converter runs it; the bomb of testdata/formats/bombs is no
-# seed (it keeps poppler busy for seconds by design). XLSTableFuzzer (the workbook reader in
-# process) is built but not run here: within seconds it finds a stack-buffer underflow inside
-# FreeXL's own character conversion, a fault of the library, which the converter contains by
-# running FreeXL in a child process (XLSDocumentFuzzer covers that path).
+# seed (it keeps poppler busy for seconds by design).
 run_target PDFDocumentFuzzer 65536 dict=fuzz/dict/pdf.dict "testdata/formats/*.pdf" \
     "fuzz/corpus-pdf/*"
-run_target XLSDocumentFuzzer 65536 "testdata/formats/*.xls" "testdata/office/*.xls" \
-    "fuzz/corpus-xls/*"
-# The Excel converter's own reader of BIFF8 streams, on the streams of the workbook fixtures.
+# The Excel converter on whole files (Excel 97-2003 and 5.0/95 books), through ConvertDocument
+# and as its reading into the table.
+run_target XLSDocumentFuzzer 65536 "testdata/formats/*.xls" "testdata/formats/debian/*.xls" \
+    "testdata/office/*.xls" "fuzz/corpus-xls/*"
+run_target XLSTableFuzzer 65536 "testdata/formats/*.xls" "testdata/formats/debian/*.xls" \
+    "testdata/office/*.xls" "fuzz/corpus-xls/*"
+# The Excel converter's own reader of workbook streams (BIFF8 and BIFF5), on the streams of the
+# workbook fixtures.
 run_target BIFF8ReaderFuzzer 65536 dict=fuzz/dict/biff8.dict "fuzz/corpus-biff8/*"
 run_target WordPerfectDocumentFuzzer 16384 "testdata/formats/*.wpd" "fuzz/corpus-wordperfect/*"
 run_target RTFDocumentFuzzer 65536 dict=fuzz/dict/rtf.dict "testdata/formats/*.rtf" \
@@ -143,6 +146,9 @@ run_target MailFolderTreesFuzzer 16384 "testdata/thunderbird/profile/prefs.js" \
     "fuzz/seeds/mail-folder-trees/*"
 # The B-tree's pages read back from a damaged file (an input patches a tree the target makes).
 run_target BTreePagesFuzzer 4096 "fuzz/seeds/btree-pages/*"
+# The index's other files read back from a damaged folder (the first byte picks the file, the
+# rest patches it).
+run_target IndexFilesFuzzer 4096 "fuzz/seeds/index-files/*"
 # Text of the double-byte code pages: the first byte picks the code page.
 run_target DoubleByteTextFuzzer 4096 "fuzz/seeds/doublebyte/*"
 

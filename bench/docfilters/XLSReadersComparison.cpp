@@ -1,7 +1,7 @@
-// The two readers of Excel 97-2003 workbooks side by side: for each file, the table that
-// FreeXL's reading makes (as the reader's child does, here in process) and the one of the
-// converter's own reader, whether they are the same, which path the converter takes, and the
-// CPU time of each reading. Differences are printed as the first differing row.
+// The converter's own reader of Excel workbooks beside FreeXL's: for each file, the table that
+// FreeXL's reading makes and the one of the converter's own reader, whether they are the same,
+// what the own reader answered, and the CPU time of each reading. Differences are printed as
+// the first differing row.
 //   bench_xls_readers [--rounds N] file.xls ...
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FreeXLReference.h"
 #include "ReaderChild.h"
 #include "excel/XLSConverter.h"
 
@@ -76,8 +77,10 @@ const char* OutcomeName(BIFF8Outcome outcome) {
             return "own";
         case BIFF8Outcome::kDamaged:
             return "own (damaged)";
+        case BIFF8Outcome::kEncrypted:
+            return "own (encrypted)";
         case BIFF8Outcome::kOther:
-            return "FreeXL";
+            return "own (no book)";
         case BIFF8Outcome::kStopped:
             return "stopped";
     }
@@ -102,12 +105,10 @@ int main(int argc, char** argv) {
     double ownSeconds = 0;
     for (const std::string& file : files) {
         const std::string bytes = ReadFile(file);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         std::string freexl;
         double start = CpuSeconds();
         for (int round = 0; round < rounds; ++round) {
-            freexl.clear();
-            XLSConverter::ReadTable(bytes, path, "", 6, freexl);
+            freexl = DudovOduvuzaruvNS::FreeXLTable(bytes, path);
         }
         const double freexlTime = CpuSeconds() - start;
         std::string own;
@@ -150,7 +151,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::remove(path.c_str());
     std::printf("%zu files, %d differ; own reader's files: FreeXL %.1f ms, own %.1f ms (%.1fx)\n",
                 files.size(), differing, freexlSeconds * 1e3, ownSeconds * 1e3,
                 ownSeconds > 0 ? freexlSeconds / ownSeconds : 0.0);

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/audit.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
+#include <linux/landlock.h>
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +26,15 @@
 
 #include "ConverterExceptions.h"
 #include "Vrel/Services.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VREL_HAS_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef VREL_HAS_ADDRESS_SANITIZER
+#define VREL_HAS_ADDRESS_SANITIZER 0
+#endif
 
 // Set by the sanitizers when the program is built with them.
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
@@ -49,7 +60,6 @@ bool AtomicLoad(const bool& flag) {
     return reinterpret_cast<const std::atomic<bool>&>(flag).load(std::memory_order_relaxed);
 }
 
-// The child's start: never returns.
 // The child holds none of the caller's open files, so that no lock the caller takes on a file
 // (the share mode of the index's files) outlives the caller in the child, and it ends with its
 // caller: a killed program leaves no reader behind that keeps its index locked.
@@ -66,44 +76,342 @@ void KeepOnlyThePipe(int pipe, pid_t parent) {
     syscall(SYS_close_range, std::max(first, last + 1), ~0u, 0u);
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
-#define VREL_LIMIT_CHILD_MEMORY 1
-#elif defined(__has_feature)
-#if !__has_feature(address_sanitizer)
-#define VREL_LIMIT_CHILD_MEMORY 1
+// The system calls that readers make once they run: memory, their open files read, the pipe
+// written, time, their own signals, the end. Anything else is refused.
+const long kAllowedCalls[] = {
+    SYS_read,
+    SYS_pread64,
+    SYS_readv,
+    SYS_preadv,
+    SYS_preadv2,
+    SYS_write,
+    SYS_writev,
+    SYS_lseek,
+    SYS_close,
+    SYS_dup,
+    SYS_dup3,
+    SYS_fstat,
+    SYS_newfstatat,
+    SYS_statx,
+    SYS_fstatfs,
+    SYS_statfs,
+    SYS_faccessat,
+    SYS_faccessat2,
+    SYS_readlinkat,
+    SYS_getdents64,
+    SYS_getcwd,
+    SYS_fadvise64,
+    SYS_readahead,
+    SYS_pipe2,
+    SYS_mmap,
+    SYS_munmap,
+    SYS_mremap,
+    SYS_mprotect,
+    SYS_brk,
+    SYS_madvise,
+    SYS_mincore,
+    SYS_futex,
+    SYS_set_robust_list,
+    SYS_rseq,
+    SYS_sched_yield,
+    SYS_sched_getaffinity,
+    SYS_clock_gettime,
+    SYS_clock_getres,
+    SYS_clock_nanosleep,
+    SYS_nanosleep,
+    SYS_gettimeofday,
+    SYS_getpid,
+    SYS_gettid,
+    SYS_getppid,
+    SYS_getuid,
+    SYS_geteuid,
+    SYS_getgid,
+    SYS_getegid,
+    SYS_getresuid,
+    SYS_getresgid,
+    SYS_uname,
+    SYS_sysinfo,
+    SYS_getrusage,
+    SYS_getrlimit,
+    SYS_getpriority,
+    SYS_getrandom,
+    SYS_rt_sigaction,
+    SYS_rt_sigprocmask,
+    SYS_rt_sigreturn,
+    SYS_sigaltstack,
+    SYS_restart_syscall,
+    SYS_exit,
+    SYS_exit_group,
+#ifdef SYS_open
+    // The older forms of the same, where the machine has them.
+    SYS_stat,
+    SYS_lstat,
+    SYS_access,
+    SYS_readlink,
+    SYS_dup2,
+    SYS_pipe,
+    SYS_time,
 #endif
-#endif
+};
 
-// The size of this process's address space, in bytes.
-std::uint64_t AddressSpaceBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t size = 0;
-    statm >> size;
-    return size * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+// Flags of an open that would create, change or write a file.
+constexpr std::uint32_t kWritingFlags = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
+
+// A seccomp program, built an instruction at a time.
+class FilterProgram {
+public:
+    static constexpr std::uint32_t kAllow = SECCOMP_RET_ALLOW;
+    static constexpr std::uint32_t kKill = SECCOMP_RET_KILL_PROCESS;
+    static constexpr std::uint32_t Refuse(int error) {
+        return SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA);
+    }
+    static constexpr std::uint32_t kNumber = offsetof(seccomp_data, nr);
+    static constexpr std::uint32_t kArch = offsetof(seccomp_data, arch);
+    // The low and the high half of an argument (the machines here are little-endian).
+    static constexpr std::uint32_t Low(unsigned argument) {
+        return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * argument);
+    }
+    static constexpr std::uint32_t High(unsigned argument) { return Low(argument) + 4; }
+
+    void Load(std::uint32_t offset) {
+        m_code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset));
+    }
+    void Return(std::uint32_t action) { m_code.push_back(BPF_STMT(BPF_RET | BPF_K, action)); }
+    // Jumps over the next `count` instructions unless the loaded value is `value`.
+    void SkipUnlessEqual(std::uint32_t value, std::uint8_t count) {
+        m_code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, count));
+    }
+    void ReturnIfEqual(std::uint32_t value, std::uint32_t action) {
+        SkipUnlessEqual(value, 1);
+        Return(action);
+    }
+    void ReturnUnlessEqual(std::uint32_t value, std::uint32_t action) {
+        m_code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 1, 0));
+        Return(action);
+    }
+    void ReturnIfAtLeast(std::uint32_t value, std::uint32_t action) {
+        m_code.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, value, 0, 1));
+        Return(action);
+    }
+    void ReturnIfAnyBit(std::uint32_t bits, std::uint32_t action) {
+        m_code.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, bits, 0, 1));
+        Return(action);
+    }
+    // The instructions that `block` adds (which end in a return) are for call `number` alone;
+    // the call's number is loaded again after them.
+    template <typename Block>
+    void ForCall(long number, Block block) {
+        const std::size_t jump = m_code.size();
+        m_code.push_back(
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number), 0, 0));
+        block();
+        m_code[jump].jf = static_cast<std::uint8_t>(m_code.size() - jump - 1);
+        Load(kNumber);
+    }
+    bool Install() const {
+        const sock_fprog program{static_cast<unsigned short>(m_code.size()),
+                                 const_cast<sock_filter*>(m_code.data())};
+        return syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+    }
+
+private:
+    std::vector<sock_filter> m_code;
+};
+
+std::mutex g_confinedHookMutex;
+std::function<void()> g_confinedHook;
+
+// Where the kernel has the file-system sandbox, a second wall: no file may be written,
+// created or removed, and no process outside the child (its caller among them) may be
+// debugged or have its memory read, even through /proc. A kernel without it leaves the
+// system-call filter alone.
+bool RestrictFileSystem() {
+#if defined(SYS_landlock_create_ruleset) && defined(SYS_landlock_restrict_self)
+    const long abi =
+        syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 1) {
+        return true;
+    }
+    landlock_ruleset_attr rules{};
+    rules.handled_access_fs =
+        LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR |
+        LANDLOCK_ACCESS_FS_REMOVE_FILE | LANDLOCK_ACCESS_FS_MAKE_CHAR |
+        LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG | LANDLOCK_ACCESS_FS_MAKE_SOCK |
+        LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK | LANDLOCK_ACCESS_FS_MAKE_SYM;
+#ifdef LANDLOCK_ACCESS_FS_REFER
+    if (abi >= 2) {
+        rules.handled_access_fs |= LANDLOCK_ACCESS_FS_REFER;
+    }
+#endif
+#ifdef LANDLOCK_ACCESS_FS_TRUNCATE
+    if (abi >= 3) {
+        rules.handled_access_fs |= LANDLOCK_ACCESS_FS_TRUNCATE;
+    }
+#endif
+    const long ruleset = syscall(SYS_landlock_create_ruleset, &rules, sizeof rules, 0);
+    if (ruleset < 0) {
+        return false;
+    }
+    const bool restricted = syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+    close(static_cast<int>(ruleset));
+    return restricted;
+#else
+    return true;
+#endif
 }
 
+// From here on the child does what a reader does and no more: it reads, computes and writes
+// its pipe. It may not create, change or remove files, start programs, open sockets (the
+// session bus among them) or reach another process (debugging, another process's memory,
+// signals, limits); a system call of another architecture (a 32-bit call into the kernel, an
+// x32 call) ends it. It holds no capabilities, can gain no privileges and cannot be debugged
+// or dumped; where the kernel has the file-system sandbox, that bars writing and the other
+// processes too. A child that cannot be confined so ends at once.
+void Confine() {
+#if defined(__x86_64__)
+    constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
+#else
+#error "the reader child's system-call filter knows no other architecture"
+#endif
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0 || syscall(SYS_capset, &header, none) != 0 ||
+        prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !RestrictFileSystem()) {
+        _exit(3);
+    }
+    const auto self = static_cast<std::uint32_t>(getpid());
+    using P = FilterProgram;
+    const std::uint32_t refused = P::Refuse(EPERM);
+    P filter;
+    filter.Load(P::kArch);
+    filter.ReturnUnlessEqual(kArchitecture, P::kKill);
+    filter.Load(P::kNumber);
+#ifdef __X32_SYSCALL_BIT
+    filter.ReturnIfAtLeast(__X32_SYSCALL_BIT, P::kKill);
+#endif
+    for (const long number : kAllowedCalls) {
+        filter.ReturnIfEqual(static_cast<std::uint32_t>(number), P::kAllow);
+    }
+    // Files are opened to be read.
+    filter.ForCall(SYS_openat, [&] {
+        filter.Load(P::Low(2));
+        filter.ReturnIfAnyBit(kWritingFlags, P::Refuse(EACCES));
+        filter.Return(P::kAllow);
+    });
+#ifdef SYS_open
+    filter.ForCall(SYS_open, [&] {
+        filter.Load(P::Low(1));
+        filter.ReturnIfAnyBit(kWritingFlags, P::Refuse(EACCES));
+        filter.Return(P::kAllow);
+    });
+#endif
+    // The newer open's flags are behind a pointer; the C library falls back to openat, as it
+    // does from clone3 to clone (which is refused: readers start no threads).
+#ifdef SYS_openat2
+    filter.ReturnIfEqual(SYS_openat2, P::Refuse(ENOSYS));
+#endif
+#ifdef SYS_clone3
+    filter.ReturnIfEqual(SYS_clone3, P::Refuse(ENOSYS));
+#endif
+    // The flags of an open file may be asked and its copies made; no lock is taken (a lock on
+    // a file of the caller's would hold it up).
+    filter.ForCall(SYS_fcntl, [&] {
+        filter.Load(P::Low(1));
+        for (const int command : {F_DUPFD, F_DUPFD_CLOEXEC, F_GETFD, F_SETFD, F_GETFL}) {
+            filter.ReturnIfEqual(static_cast<std::uint32_t>(command), P::kAllow);
+        }
+        filter.Return(refused);
+    });
+    // Signals to this process alone (abort's, a sanitizer's).
+    for (const long number : {long{SYS_tgkill}, long{SYS_kill}}) {
+        filter.ForCall(number, [&] {
+            filter.Load(P::Low(0));
+            filter.ReturnIfEqual(self, P::kAllow);
+            filter.Return(refused);
+        });
+    }
+    // Whether this process is dumpable and may gain privileges may be asked, not changed.
+    filter.ForCall(SYS_prctl, [&] {
+        filter.Load(P::Low(0));
+        filter.ReturnIfEqual(PR_GET_DUMPABLE, P::kAllow);
+        filter.ReturnIfEqual(PR_GET_NO_NEW_PRIVS, P::kAllow);
+        filter.Return(refused);
+    });
+    // This process's own limits, read and not changed.
+    filter.ForCall(SYS_prlimit64, [&] {
+        filter.Load(P::Low(0));
+        filter.ReturnUnlessEqual(0, refused);
+        filter.Load(P::Low(2));
+        filter.ReturnUnlessEqual(0, refused);
+        filter.Load(P::High(2));
+        filter.ReturnUnlessEqual(0, refused);
+        filter.Return(P::kAllow);
+    });
+    filter.Return(refused);
+    if (!filter.Install()) {
+        _exit(3);
+    }
+}
+
+// The size of this process's address space and of its data (its private writable memory,
+// the sanitizers' reserves among them), in bytes.
+void MemoryBytes(std::uint64_t& addressSpace, std::uint64_t& data) {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages[6] = {};
+    for (std::uint64_t& value : pages) {
+        statm >> value;
+    }
+    const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    addressSpace = pages[0] * page;
+    data = pages[5] * page;
+}
+
+// The child's start: never returns.
 [[noreturn]] void ChildMain(const std::function<bool(ChildOutput&)>& work, int fd,
-                            [[maybe_unused]] std::uint64_t inherited) {
-#ifdef VREL_LIMIT_CHILD_MEMORY
+                            std::uint64_t addressSpace, std::uint64_t data) {
     // The budget comes on top of what the fork inherited: a caller holding large reserves of
     // address space (a browser engine's, a display driver's) would otherwise leave the child
-    // none at all, and every allocation of the library would fail.
-    const rlim_t limit = static_cast<rlim_t>(inherited) + kChildMemory;
-    const rlimit memory{limit, limit};
-    setrlimit(RLIMIT_AS, &memory);
+    // none at all, and every allocation of the library would fail. The address sanitizer's
+    // shadow reserves take a share of the address space that no budget can cover; there the
+    // child's data (the memory it writes) is bounded alone.
+#if !defined(__SANITIZE_ADDRESS__) && !VREL_HAS_ADDRESS_SANITIZER
+    const rlimit space{addressSpace + kChildMemory, addressSpace + kChildMemory};
+    setrlimit(RLIMIT_AS, &space);
+#else
+    (void)addressSpace;
 #endif
-    // What the library or a sanitizer might say about a damaged file is not the caller's, nor
-    // is a sanitizer's report of it (a fuzzing parent would take it for its own).
-    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (quiet >= 0) {
-        dup2(quiet, 2);
+    const rlimit written{data + kChildMemory, data + kChildMemory};
+    if (setrlimit(RLIMIT_DATA, &written) != 0) {
+        _exit(3);
     }
+    // What the library or a sanitizer might say about a damaged file is not the caller's, nor
+    // is a sanitizer's report of it (a fuzzing parent would take it for its own); nor are the
+    // caller's terminal or standard files the child's.
+    const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (quiet < 0) {
+        _exit(3);
+    }
+    for (const int standard : {0, 1, 2}) {
+        dup2(quiet, standard);
+    }
+    close(quiet);
     if (__sanitizer_set_death_callback != nullptr) {
         __sanitizer_set_death_callback(nullptr);
     }
     // A crash here ends this process alone, without the caller's crash handlers.
     for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
         std::signal(signal, SIG_DFL);
+    }
+    Confine();
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(g_confinedHookMutex);
+        hook = g_confinedHook;
+    }
+    if (hook) {
+        hook();
     }
     ChildOutput out(fd);
     bool done = false;
@@ -130,14 +438,6 @@ std::function<void(const std::string&)> OutputHook() {
 void SetReaderOutputHookForTests(std::function<void(const std::string& output)> hook) {
     std::lock_guard lock(g_hookMutex);
     g_outputHook = std::move(hook);
-}
-
-bool ReaderChildMemoryIsLimited() {
-#ifdef VREL_LIMIT_CHILD_MEMORY
-    return true;
-#else
-    return false;
-#endif
 }
 
 void ChildOutput::Count(std::uint32_t count) {
@@ -240,74 +540,9 @@ bool ChildInput::Text(Vrel::WString& text) {
     return true;
 }
 
-// The child reads and nothing more: it may not create or write files (so that neither a
-// hostile workbook nor a fuzzing parent's hooks inherited through fork leave any behind) and
-// writes only to the pipe it was given.
-void ForbidWritingFiles() {
-#if defined(__x86_64__)
-    constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
-#else
-    constexpr std::uint32_t kArch = 0;
-#endif
-    if (kArch == 0) {
-        return;
-    }
-    constexpr std::uint32_t kWriting = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
-    const auto flagsOf = [](std::uint32_t argument) {
-        return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * argument);
-    };
-    const std::uint32_t deny = SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA);
-    std::vector<sock_filter> filter = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    };
-    const auto checkFlags = [&](long number, std::uint32_t argument) {
-        filter.push_back(
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number), 0, 3));
-        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flagsOf(argument)));
-        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kWriting, 0, 1));
-        filter.push_back(BPF_STMT(BPF_RET | BPF_K, deny));
-        // Not writing (or not this call): reload the number for the next comparison.
-        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
-    };
-    const auto refuse = [&](long number) {
-        filter.push_back(
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number), 0, 1));
-        filter.push_back(BPF_STMT(BPF_RET | BPF_K, deny));
-    };
-    checkFlags(SYS_openat, 2);
-#ifdef SYS_open
-    checkFlags(SYS_open, 1);
-#endif
-#ifdef SYS_creat
-    refuse(SYS_creat);
-#endif
-#ifdef SYS_openat2
-    // Its flags are behind a pointer; the C library falls back to openat.
-    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)));
-#endif
-    for (const long number :
-         {long{SYS_unlinkat}, long{SYS_renameat}, long{SYS_mkdirat}, long{SYS_linkat},
-          long{SYS_symlinkat}, long{SYS_truncate}, long{SYS_renameat2}}) {
-        refuse(number);
-    }
-#ifdef SYS_unlink
-    // The older calls of the same, where the machine has them.
-    for (const long number : {long{SYS_unlink}, long{SYS_rename}, long{SYS_mkdir}, long{SYS_rmdir},
-                              long{SYS_link}, long{SYS_symlink}}) {
-        refuse(number);
-    }
-#endif
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0) {
-        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
-    }
+void SetConfinedReaderHookForTests(std::function<void()> hook) {
+    std::lock_guard lock(g_confinedHookMutex);
+    g_confinedHook = std::move(hook);
 }
 
 ChildOutcome RunReaderChild(const std::function<bool(ChildOutput&)>& work, const bool& stop,
@@ -317,7 +552,9 @@ ChildOutcome RunReaderChild(const std::function<bool(ChildOutput&)>& work, const
         throw FatalException(u"cannot make a pipe");
     }
     const std::int64_t before = ResidentBytes();
-    const std::uint64_t addressSpace = AddressSpaceBytes();
+    std::uint64_t addressSpace = 0;
+    std::uint64_t data = 0;
+    MemoryBytes(addressSpace, data);
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
@@ -328,7 +565,7 @@ ChildOutcome RunReaderChild(const std::function<bool(ChildOutput&)>& work, const
     if (child == 0) {
         close(ends[0]);
         KeepOnlyThePipe(ends[1], parent);
-        ChildMain(work, ends[1], addressSpace);
+        ChildMain(work, ends[1], addressSpace, data);
     }
     close(ends[1]);
     bool stopped = false;

@@ -1,9 +1,10 @@
-// A library that reads outside files (FreeXL) runs in a child process of its own: a
-// damaged or hostile file that makes it crash, grow or run without end ends that process, not
-// the caller's, and the caller's stop flag ends it at once. The child may not create or write
-// files, holds none of the caller's open files, ends with the caller, and writes its result as
-// records to a pipe, which the caller gathers up to a limit. The records' format serves the PDF
-// converter too, which reads in the caller's process.
+// A library that reads outside files (poppler) runs in a child process of its own: a damaged
+// or hostile file that makes it crash, grow or run without end ends that process, not the
+// caller's, and the caller's stop flag ends it at once. The child is confined to reading: it
+// may not create or write files, start programs, open sockets or reach other processes; it
+// holds none of the caller's open files, ends with the caller, and writes its result as
+// records to a pipe, which the caller gathers up to a limit. The records' format serves the
+// readings in the caller's process too (tests, fuzzing).
 #pragma once
 
 #include <cstddef>
@@ -63,23 +64,20 @@ enum class ChildOutcome {
 };
 
 // Forks a child that runs `work` with its output over the pipe (`work` answers whether it
-// wrote everything) and gathers what it writes, up to `limit` bytes. The child's address space
-// is limited (see ReaderChildMemoryIsLimited), its error output
-// goes nowhere, and it may not write files once `work` calls ForbidWritingFiles (a reader may
-// need to read its own files first).
+// wrote everything) and gathers what it writes, up to `limit` bytes. The child's memory is
+// limited (a budget over what it inherited), its standard files are /dev/null, and it is
+// confined before `work` runs: it may open files to read them and may make no system call
+// beyond those of reading (any other is refused; one of another architecture ends it).
 ChildOutcome RunReaderChild(const std::function<bool(ChildOutput&)>& work, const bool& stop,
                             std::size_t limit, std::string& output);
-
-// Whether the child's address space is limited: it is, by the caller's own address space plus
-// a budget, except under the address sanitizer, whose reserve is far larger.
-bool ReaderChildMemoryIsLimited();
 
 // Called in the caller with what a child has written so far, each time more arrives (tests;
 // empty: none).
 void SetReaderOutputHookForTests(std::function<void(const std::string& output)> hook);
 
-// In the child: from now on files may be read, not created or written.
-void ForbidWritingFiles();
+// Runs in every child once it is confined, before its work (tests of the confinement run
+// what hostile reader code would; empty: none).
+void SetConfinedReaderHookForTests(std::function<void()> hook);
 
 // How much more memory (bytes of resident set) the last child ended by RunReaderChild reached
 // at its peak than the caller held when it started it.

@@ -388,9 +388,8 @@ TEST(XLSConverterTest, DamagedWorkbooks) {
 }
 
 // Workbooks of a few kilobytes that declare far more than they hold: a sheet of all 65,536
-// rows and 256 columns (FreeXL would hold a cell for each: a quarter of a gigabyte), 2^28
-// shared strings, an allocation table of 2^20 sectors. Each is refused as damaged before
-// FreeXL reads it, and the reader's process stays small.
+// rows and 256 columns, 2^28 shared strings, an allocation table of 2^20 sectors. Each is
+// refused as damaged before its cells are read.
 TEST(XLSConverterTest, WorkbooksDeclaringFarMoreThanTheyHoldAreRefused) {
     const std::string book = Fixture("sheets.xls");
     ASSERT_TRUE(XLSConverter::DeclaredSizesFit(book, ""));
@@ -421,31 +420,7 @@ TEST(XLSConverterTest, WorkbooksDeclaringFarMoreThanTheyHoldAreRefused) {
         EXPECT_THROW(Convert(*converter, patched, *device, stop), CorruptedDocumentException)
             << c.what;
         EXPECT_EQ(device->Log(), "") << c.what;
-        EXPECT_LT(LastReaderChildGrowth(), std::int64_t{48} << 20) << c.what;
     }
-}
-
-// The reading that the child does, in this process (as the fuzz target runs it): the same
-// table, and the same refusals.
-TEST(XLSConverterTest, TableReadInProcess) {
-    const std::string book = Fixture("sheets.xls");
-    const std::string path = ::testing::TempDir() + "/in-process.xls";
-    std::ofstream(path, std::ios::binary) << book;
-    std::string table;
-    XLSConverter::ReadTable(book, path, "", 6, table);
-    ASSERT_FALSE(table.empty());
-    EXPECT_EQ(table.back(), 'Z');
-    VrelFile::MemoryBuffer out(4096);
-    Vrel::SmartPtr<TextOutputDevice> device(new TextOutputDevice(&out, "", 1, 0));
-    const bool stop = false;
-    VrelFile::StaticMemoryBuffer input(book.data(), static_cast<unsigned>(book.size()));
-    Vrel::SmartPtr<Vrel::LogEntryCallInterface> log;
-    XLSConverter::WriteTable(table, BaseConverter::ConvertParams(u"file:///document", input, false,
-                                                                 3, stop, *device, log));
-    EXPECT_EQ(Utf8(Utf16Le(Contents(out))), PlainText(XLSConverter("", 6), book));
-    std::string refused;
-    XLSConverter::ReadTable("not a workbook", path, "", 6, refused);
-    EXPECT_EQ(refused, std::string("X\x01", 2));
 }
 
 TEST(WPConverterTest, ParagraphsAttributesAndPages) {

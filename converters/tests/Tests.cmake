@@ -23,6 +23,9 @@ vrel_add_test(converters_tests
         tests/XLSReaderTest.cpp
     LIBS DocFiltersCore platform_folders ${CMAKE_DL_LIBS})
 add_dependencies(converters_tests DocFilters110)
+# FreeXL reads the workbook fixtures beside the converter's own reader, for comparison.
+pkg_check_modules(FREEXL_REFERENCE REQUIRED IMPORTED_TARGET freexl)
+target_link_libraries(converters_tests PRIVATE PkgConfig::FREEXL_REFERENCE)
 target_compile_definitions(converters_tests PRIVATE
     "DOCFILTERS_LIBRARY=\"$<TARGET_FILE:DocFilters110>\""
     "DOCFILTERS_TESTDATA=\"${PROJECT_SOURCE_DIR}/testdata\""

@@ -16,16 +16,17 @@
 #include <vector>
 
 #include "ConverterExceptions.h"
+#include "FreeXLReference.h"
 #include "ReaderChild.h"
 #include "TestStreams.h"
 #include "TextOutputDevice.h"
+#include "Vrel/Services.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "excel/BIFF8Reader.h"
 #include "excel/XLSConverter.h"
 
-// FreeXL, read in this process here as its child reads, keeps blocks of some workbooks (about
-// 1 KB a file: its own fault, which the child's end sweeps away); the rest is the test
-// environment's list.
+// FreeXL, the reference reader here, keeps blocks of some workbooks (about 1 KB a file: its
+// own fault); the rest is the test environment's list.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfreexl.so\nleak:libQt6\nleak:libfontconfig\nleak:libfreetype\nleak:libglib\n"
            "leak:libgobject\nleak:libnss\nleak:libdbus\n";
@@ -76,13 +77,8 @@ std::vector<std::string> TableLines(const std::string& table) {
     return lines;
 }
 
-std::string FreeXLTable(const std::string& bytes) {
-    const std::string path = ::testing::TempDir() + "/freexl-reading.xls";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    std::string table;
-    XLSConverter::ReadTable(bytes, path, "", 6, table);
-    std::remove(path.c_str());
-    return table;
+std::string FreeXL(const std::string& bytes) {
+    return FreeXLTable(bytes, ::testing::TempDir() + "/freexl-reading.xls");
 }
 
 std::string PlainText(const std::string& bytes, std::u16string* wide = nullptr) {
@@ -101,7 +97,8 @@ std::string PlainText(const std::string& bytes, std::u16string* wide = nullptr) 
     return Utf8(text);
 }
 
-// Both readers give the same table of every workbook here but for the cells of formulas,
+// Both readers give the same table of every workbook here (BIFF8 and BIFF5) but for the cells
+// of formulas,
 // whose results only the own reader reads, and the sheet with an embedded chart, of which
 // FreeXL gives nothing at all (it takes the chart's end for the sheet's).
 TEST(XLSReaderTest, SameTableAsFreeXL) {
@@ -119,6 +116,8 @@ TEST(XLSReaderTest, SameTableAsFreeXL) {
         {"formats/features.xls",
          {"R\tspeed\t12.5", "R\tSum\t42.5", "R\tJoined\tpear-tree", "R\tCompare\t1"}},
         {"formats/debian/Test97.xls", {"R\tFormula\t1.24691e+06"}},
+        // Excel 5.0/95 (BIFF5)
+        {"formats/debian/Test1904_95.xls", {"R\tFormula\t1.24691e+06"}},
     };
     for (const Case& c : cases) {
         const std::string bytes = Workbook(c.file);
@@ -127,7 +126,7 @@ TEST(XLSReaderTest, SameTableAsFreeXL) {
         ASSERT_EQ(XLSConverter::ReadOwnTable(bytes, "", 6, stop, own), BIFF8Outcome::kDone)
             << c.file;
         const std::vector<std::string> ownLines = TableLines(own);
-        const std::vector<std::string> freexlLines = TableLines(FreeXLTable(bytes));
+        const std::vector<std::string> freexlLines = TableLines(FreeXL(bytes));
         ASSERT_EQ(ownLines.size(), freexlLines.size()) << c.file;
         std::vector<std::string> differing;
         for (std::size_t i = 0; i < ownLines.size(); ++i) {
@@ -139,7 +138,7 @@ TEST(XLSReaderTest, SameTableAsFreeXL) {
         EXPECT_EQ(ownLines.back(), "Z") << c.file;
     }
     const std::string chart = Workbook("formats/debian/Chart4.xls");
-    EXPECT_EQ(TableLines(FreeXLTable(chart)), std::vector<std::string>{"Z"});
+    EXPECT_EQ(TableLines(FreeXL(chart)), std::vector<std::string>{"Z"});
     EXPECT_NE(PlainText(chart).find("Sheet1\r\nDate\tOpen\tHigh\tLow\tClose\t\r\n"
                                     "2004-08-19\t100\t104.06\t95.96\t100.34\t\r\n"),
               std::string::npos)
@@ -163,8 +162,8 @@ TEST(XLSReaderTest, ReaderOfEachKindOfFile) {
     };
     const Case cases[] = {
         {"BIFF8", Workbook("formats/sheets.xls"), BIFF8Outcome::kDone},
-        {"BIFF5", Workbook("formats/debian/Test1904_95.xls"), BIFF8Outcome::kOther},
-        {"encrypted", encrypted, BIFF8Outcome::kOther},
+        {"BIFF5", Workbook("formats/debian/Test1904_95.xls"), BIFF8Outcome::kDone},
+        {"encrypted", encrypted, BIFF8Outcome::kEncrypted},
         {"no compound file", "not a workbook at all", BIFF8Outcome::kOther},
         {"a damaged compound file", Workbook("formats/sheets.xls").substr(0, 1024),
          BIFF8Outcome::kOther},
@@ -179,7 +178,14 @@ TEST(XLSReaderTest, ReaderOfEachKindOfFile) {
         const bool stop = false;
         EXPECT_EQ(XLSConverter::ReadOwnTable(c.bytes, "", 6, stop, table), c.outcome) << c.what;
     }
-    // FreeXL reads the BIFF5 book, 1904 dates and all.
+    // Texts in the book's code page: Cyrillic in 1251; in 1252, which has none, Gnumeric wrote
+    // question marks.
+    EXPECT_NE(PlainText(Workbook("formats/features95-cyrillic.xls"))
+                  .find("Cyrillic\t\u042f\u0431\u043b\u043e\u043a\u043e\t"),
+              std::string::npos);
+    EXPECT_NE(PlainText(Workbook("formats/features95.xls")).find("Cyrillic\t??????\t"),
+              std::string::npos);
+    // The BIFF5 book, 1904 dates and all.
     const std::string biff5 = PlainText(Workbook("formats/debian/Test1904_95.xls"));
     EXPECT_NE(biff5.find("Sheet1-ASC\r\n"), std::string::npos) << biff5;
     EXPECT_NE(biff5.find("Date\t1964-03-23\t\r\nINTEGER\t12345\t\r\n"), std::string::npos) << biff5;
@@ -538,7 +544,7 @@ TEST(XLSReaderTest, InconsistentStreamsAreRefused) {
     };
     const Case cases[] = {
         {"no BOF first", Rec(0x0022, Word(0)) + kEof, BIFF8Outcome::kDamaged},
-        {"BIFF5", Bof(0x0500) + kEof, BIFF8Outcome::kOther},
+        {"BIFF4", Bof(0x0400) + kEof, BIFF8Outcome::kDamaged},
         {"a record between substreams", Bof() + kEof + Rec(0x0022, Word(0)),
          BIFF8Outcome::kDamaged},
         {"more shared strings than any table",
@@ -556,7 +562,7 @@ TEST(XLSReaderTest, InconsistentStreamsAreRefused) {
          BIFF8Outcome::kDamaged},
         {"a table past its limit", Book(bigString, {{"S", manyCells}}), BIFF8Outcome::kDamaged},
         {"an encrypted book", Bof() + Rec(0x002F, std::string(6, '\0')) + kEof,
-         BIFF8Outcome::kOther},
+         BIFF8Outcome::kEncrypted},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Read(c.book).outcome, c.outcome) << c.what;
@@ -574,6 +580,133 @@ TEST(XLSReaderTest, InconsistentStreamsAreRefused) {
         EXPECT_EQ(read.outcome, BIFF8Outcome::kDone);
         EXPECT_EQ(read.lines, first);
     }
+}
+
+// The text as a book in a single-byte code page holds it: each character outside the code page
+// (here: ASCII, and beyond it Latin-1 or the Cyrillic letters) a question mark.
+std::string InCodePage(const std::string& utf8, bool cyrillic) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        const bool kept =
+            c < 0x80 || (cyrillic ? c >= 0x410 && c <= 0x44F : c >= 0xA0 && c <= 0xFF);
+        out += kept ? utf8.substr(i, length) : "?";
+        i += length;
+    }
+    return out;
+}
+
+// The Excel 95 form of features.xls that Gnumeric wrote (in code pages 1251 and 1252) reads as
+// the Excel 97 one that LibreOffice wrote does, sheet by sheet and cell by cell: dates, times,
+// formulas' results, rich text, the long text that goes on in CONTINUE records, the cell far
+// to the right; only the characters that the code page lacks are question marks.
+TEST(XLSReaderTest, Biff5BookReadsAsItsBiff8Twin) {
+    const bool stop = false;
+    std::string biff8;
+    ASSERT_EQ(XLSConverter::ReadOwnTable(Workbook("formats/features.xls"), "", 6, stop, biff8),
+              BIFF8Outcome::kDone);
+    const std::vector<std::string> twin = TableLines(biff8);
+    for (const bool cyrillic : {true, false}) {
+        const char* file = cyrillic ? "formats/features95-cyrillic.xls" : "formats/features95.xls";
+        std::string biff5;
+        ASSERT_EQ(XLSConverter::ReadOwnTable(Workbook(file), "", 6, stop, biff5),
+                  BIFF8Outcome::kDone)
+            << file;
+        const std::vector<std::string> lines = TableLines(biff5);
+        ASSERT_EQ(lines.size(), twin.size()) << file;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i], InCodePage(twin[i], cyrillic)) << file << " line " << i;
+        }
+    }
+}
+
+// BIFF5 streams: texts of one byte a character in the book's code page, with their length
+// before them (two bytes in cells, one in sheet names and formats), sheets of 16-bit row
+// numbers, no shared strings.
+std::string Biff5Text(const std::string& bytes, bool longLength = true) {
+    return (longLength ? Word(static_cast<std::uint16_t>(bytes.size()))
+                       : std::string(1, static_cast<char>(bytes.size()))) +
+           bytes;
+}
+
+std::string Biff5Dimensions(std::uint16_t rows, std::uint16_t columns) {
+    return Rec(0x0200, Word(0) + Word(rows) + Word(0) + Word(columns) + Word(0));
+}
+
+std::string Biff5Book(std::uint16_t codePage, const std::string& sheetName,
+                      const std::string& body) {
+    const std::string globals =
+        Rec(0x0042, Word(codePage)) + Rec(0x041E, Word(164) + Biff5Text("yyyy-mm-dd", false));
+    std::string formats;
+    for (int i = 0; i < 16; ++i) {
+        formats += Rec(0x00E0, Word(0) + Word(0) + std::string(12, '\0'));
+    }
+    formats += Rec(0x00E0, Word(0) + Word(164) + std::string(12, '\0'));
+    const auto boundSheet = [&](std::uint32_t offset) {
+        return Rec(0x0085, Long(offset) + std::string(2, '\0') + Biff5Text(sheetName, false));
+    };
+    const std::string head = Bof(0x0500) + globals + formats;
+    const std::uint32_t offset =
+        static_cast<std::uint32_t>(head.size() + boundSheet(0).size() + kEof.size());
+    return head + boundSheet(offset) + kEof + Bof(0x0500, 0x0010) + body + kEof;
+}
+
+TEST(XLSReaderTest, Biff5BooksInTheirCodePage) {
+    // "Привет" in code page 1251, and "café" in 1252.
+    const std::string russian = "\xCF\xF0\xE8\xE2\xE5\xF2";
+    const std::string body =
+        Biff5Dimensions(3, 3) + Rec(0x0204, Cell(0, 0) + Biff5Text(russian)) +
+        Rec(0x00D6, Cell(0, 1) + Biff5Text("rich") + std::string(1, '\0')) + Number(1, 0, 2.5) +
+        Number(1, 1, 45351, 16) +
+        // A formula whose text result follows in a STRING record.
+        Rec(0x0006, Cell(2, 2) + std::string("\x00\x00\x00\x00\x00\x00\xff\xff", 8) +
+                        std::string(6, '\0')) +
+        Rec(0x0207, Biff5Text(russian.substr(0, 3)));
+    const Outcome cyrillic = Read(Biff5Book(1251, russian, body));
+    ASSERT_EQ(cyrillic.outcome, BIFF8Outcome::kDone);
+    EXPECT_EQ(cyrillic.lines,
+              (std::vector<std::string>{"S \u041f\u0440\u0438\u0432\u0435\u0442",
+                                        "R\t\u041f\u0440\u0438\u0432\u0435\u0442\trich",
+                                        "R\t2.5\t2024-02-29", "R\t\t\t\u041f\u0440\u0438", "Z"}));
+    const Outcome western = Read(Biff5Book(
+        1252, "Sheet", Biff5Dimensions(1, 1) + Rec(0x0204, Cell(0, 0) + Biff5Text("caf\xE9"))));
+    ASSERT_EQ(western.outcome, BIFF8Outcome::kDone);
+    EXPECT_EQ(western.lines, (std::vector<std::string>{"S Sheet", "R\tcaf\u00e9", "Z"}));
+    // The Macintosh's code page (0x8000), where "é" is 0x8E.
+    const Outcome mac = Read(Biff5Book(
+        0x8000, "Mac", Biff5Dimensions(1, 1) + Rec(0x0204, Cell(0, 0) + Biff5Text("caf\x8E"))));
+    ASSERT_EQ(mac.outcome, BIFF8Outcome::kDone);
+    EXPECT_EQ(mac.lines, (std::vector<std::string>{"S Mac", "R\tcaf\u00e9", "Z"}));
+    struct Case {
+        const char* what;
+        std::string book;
+    };
+    const Case damaged[] = {
+        {"a label longer than its record",
+         Biff5Book(1252, "S", Biff5Dimensions(1, 1) + Rec(0x0204, Cell(0, 0) + Word(200) + "x"))},
+        {"a sheet name longer than its record",
+         Bof(0x0500) + Rec(0x0085, Long(0) + std::string(2, '\0') + "\x09" + "abc") + kEof},
+        {"a short size", Biff5Book(1252, "S", Rec(0x0200, Word(0) + Word(1)))},
+        {"a cell outside the declared size",
+         Biff5Book(1252, "S", Biff5Dimensions(1, 1) + Number(1, 0, 1))},
+        {"a shared string", Biff5Book(1252, "S", Biff5Dimensions(1, 1) + LabelSST(0, 0, 0))},
+        {"a STRING longer than its record",
+         Biff5Book(1252, "S",
+                   Biff5Dimensions(1, 1) +
+                       Rec(0x0006, Cell(0, 0) + std::string("\x00\x00\x00\x00\x00\x00\xff\xff", 8) +
+                                       std::string(6, '\0')) +
+                       Rec(0x0207, Word(9) + "abc"))},
+    };
+    for (const Case& c : damaged) {
+        EXPECT_EQ(Read(c.book).outcome, BIFF8Outcome::kDamaged) << c.what;
+    }
+    EXPECT_EQ(Read(Bof(0x0500) + Rec(0x002F, std::string(4, '\0')) + kEof).outcome,
+              BIFF8Outcome::kEncrypted);
 }
 
 // A stream of 30 KB whose table would take 32 MB (one shared string of 8,000 characters in

@@ -12,6 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "VrelCharset/Charset.h"
+#include "platform/Locale.h"
+
 namespace DudovOduvuzaruvNS {
 
 namespace {
@@ -20,6 +23,7 @@ namespace {
 constexpr std::uint16_t kFormula = 0x0006;
 constexpr std::uint16_t kEOF = 0x000A;
 constexpr std::uint16_t kDateMode = 0x0022;
+constexpr std::uint16_t kCodePage = 0x0042;
 constexpr std::uint16_t kFilePass = 0x002F;
 constexpr std::uint16_t kContinue = 0x003C;
 constexpr std::uint16_t kBoundSheet = 0x0085;
@@ -39,7 +43,7 @@ constexpr std::uint16_t kBOF = 0x0809;
 
 constexpr std::uint16_t kBIFF5 = 0x0500;
 constexpr std::uint16_t kBIFF8 = 0x0600;
-// The longest record BIFF8 allows; the stream ends at a longer one.
+// The longest record BIFF8 allows (BIFF5 allows less); the stream ends at a longer one.
 constexpr std::uint32_t kMaxRecord = 8224;
 // More shared strings than this, or a sheet declaring more cells than a quarter of a
 // gigabyte would hold at 16 bytes a cell, are taken for a damaged file.
@@ -457,6 +461,11 @@ private:
     void NumberText(double value, std::uint16_t xf);
     void RKText(std::uint32_t rk, std::uint16_t xf);
     bool Text(Pieces& pieces, std::string& out);
+    // A BIFF5 text: its length (one byte or two) and its bytes in the book's code page.
+    bool ByteText(const unsigned char* data, std::uint32_t size, unsigned lengthBytes,
+                  std::string& out);
+    // The same for a cell's text, whose bytes may go on in the CONTINUE records after it.
+    bool CellByteText(const unsigned char* data, std::uint32_t size, std::string& out);
     bool WriteTable(std::string& table);
 
     Records m_records;
@@ -465,6 +474,8 @@ private:
     std::size_t m_limit;
 
     bool m_1904 = false;
+    bool m_biff5 = false;
+    std::uint16_t m_codePage = 1252;
     std::vector<Sheet> m_sheets;
     std::unordered_map<std::uint32_t, int> m_sheetAt;  // by offset: the first sheet there
     int m_active = -1;
@@ -481,6 +492,7 @@ private:
     std::uint32_t m_pendingColumn = 0;
     Pieces m_pieces;
     std::u16string m_units;
+    std::basic_string<unsigned char> m_joined;  // a BIFF5 text and its CONTINUE records
 };
 
 bool Reader::Text(Pieces& pieces, std::string& out) {
@@ -492,6 +504,56 @@ bool Reader::Text(Pieces& pieces, std::string& out) {
     }
     AppendUtf8(m_units, out);
     return true;
+}
+
+bool Reader::ByteText(const unsigned char* data, std::uint32_t size, unsigned lengthBytes,
+                      std::string& out) {
+    if (size < lengthBytes) {
+        return false;
+    }
+    const std::uint32_t length = lengthBytes == 1 ? data[0] : U16(data);
+    if (size - lengthBytes < length) {
+        return false;
+    }
+    const auto* bytes = data + lengthBytes;
+    switch (m_codePage) {
+        case 437:
+        case 850:
+        case 10000:
+        case 0x8000: {
+            // The DOS and Macintosh code pages, through the charset library.
+            const Vrel::CHARSET charset = m_codePage == 437   ? Vrel::CHARSET_IBM437
+                                          : m_codePage == 850 ? Vrel::CHARSET_IBM850
+                                                              : Vrel::CHARSET_MAC;
+            m_units.assign(length, u'\0');
+            std::uint32_t used = 0;
+            std::uint32_t written = 0;
+            VrelCharset::Conv::MbToWcConversionFunction(charset)(
+                bytes, length, used, reinterpret_cast<unsigned char*>(m_units.data()), 2 * length,
+                written, false, false);
+            m_units.resize(written / 2);
+            break;
+        }
+        default:
+            // The Windows code pages; another (or none) is taken for 1252.
+            m_units = platform::CodePageToWide(
+                m_codePage, std::string_view(reinterpret_cast<const char*>(bytes), length));
+            break;
+    }
+    AppendUtf8(m_units, out);
+    return true;
+}
+
+bool Reader::CellByteText(const unsigned char* data, std::uint32_t size, std::string& out) {
+    if (m_records.NextType() != kContinue) {
+        return ByteText(data, size, 2, out);
+    }
+    m_joined.assign(data, data + size);
+    Record next;
+    while (m_records.NextType() == kContinue && m_records.Next(next)) {
+        m_joined.append(next.data, next.data + next.size);
+    }
+    return ByteText(m_joined.data(), static_cast<std::uint32_t>(m_joined.size()), 2, out);
 }
 
 bool Reader::ReadSharedStrings(const Record& record) {
@@ -639,7 +701,13 @@ bool Reader::AddSharedCell(std::uint32_t row, std::uint32_t column, std::uint32_
 BIFF8Outcome Reader::Globals(const Record& record) {
     switch (record.type) {
         case kFilePass:
-            return BIFF8Outcome::kOther;
+            return BIFF8Outcome::kEncrypted;
+        case kCodePage:
+            if (record.size < 2) {
+                return BIFF8Outcome::kDamaged;
+            }
+            m_codePage = U16(record.data);
+            return BIFF8Outcome::kDone;
         case kDateMode:
             if (record.size < 2) {
                 return BIFF8Outcome::kDamaged;
@@ -647,6 +715,20 @@ BIFF8Outcome Reader::Globals(const Record& record) {
             m_1904 = U16(record.data) != 0;
             return BIFF8Outcome::kDone;
         case kBoundSheet: {
+            if (m_biff5) {
+                // Its offset, visibility and kind, and its name as a byte text.
+                if (record.size < 6) {
+                    return BIFF8Outcome::kDamaged;
+                }
+                Sheet sheet;
+                sheet.offset = U32(record.data);
+                if (!ByteText(record.data + 6, record.size - 6, 1, sheet.name)) {
+                    return BIFF8Outcome::kDamaged;
+                }
+                m_sheetAt.emplace(sheet.offset, static_cast<int>(m_sheets.size()));
+                m_sheets.push_back(std::move(sheet));
+                return BIFF8Outcome::kDone;
+            }
             if (record.size < 8) {
                 return BIFF8Outcome::kDamaged;
             }
@@ -668,7 +750,7 @@ BIFF8Outcome Reader::Globals(const Record& record) {
             return BIFF8Outcome::kDone;
         }
         case kSST:
-            if (m_sharedRead) {
+            if (m_sharedRead || m_biff5) {
                 return BIFF8Outcome::kDone;
             }
             m_sharedRead = true;
@@ -678,10 +760,16 @@ BIFF8Outcome Reader::Globals(const Record& record) {
                 return BIFF8Outcome::kDamaged;
             }
             const std::uint16_t index = U16(record.data);
-            m_pieces.Reset(record.data + 2, record.size - 2);
             std::string text;
-            if (!Text(m_pieces, text)) {
-                return BIFF8Outcome::kDamaged;
+            if (m_biff5) {
+                if (!ByteText(record.data + 2, record.size - 2, 1, text)) {
+                    return BIFF8Outcome::kDamaged;
+                }
+            } else {
+                m_pieces.Reset(record.data + 2, record.size - 2);
+                if (!Text(m_pieces, text)) {
+                    return BIFF8Outcome::kDamaged;
+                }
             }
             const NumberKind kind = KindOfFormat(text);
             if (kind != kPlain && m_dateFormats.size() < kMaxDateFormats) {
@@ -714,6 +802,14 @@ BIFF8Outcome Reader::CellRecord(const Record& record) {
             return BIFF8Outcome::kDone;
         }
         m_pendingString = false;
+        if (m_biff5) {
+            const std::size_t start = m_own.size();
+            if (!CellByteText(data, size, m_own)) {
+                return BIFF8Outcome::kDamaged;
+            }
+            return AddCell(m_pendingRow, m_pendingColumn, start) ? BIFF8Outcome::kDone
+                                                                 : BIFF8Outcome::kDamaged;
+        }
         m_pieces.Reset(data, size);
         Record next;
         while (m_records.NextType() == kContinue && m_records.Next(next)) {
@@ -772,12 +868,21 @@ BIFF8Outcome Reader::CellRecord(const Record& record) {
             break;
         case kLabel:
         case kRString:
+            if (m_biff5) {
+                if (!CellByteText(data + 6, size - 6, m_own)) {
+                    return BIFF8Outcome::kDamaged;
+                }
+                break;
+            }
             m_pieces.Reset(data + 6, size - 6);
             if (!Text(m_pieces, m_own)) {
                 return BIFF8Outcome::kDamaged;
             }
             break;
         case kLabelSST:
+            if (m_biff5) {
+                return BIFF8Outcome::kDamaged;  // BIFF5 has no shared strings
+            }
             if (size < 10) {
                 return BIFF8Outcome::kDamaged;
             }
@@ -811,15 +916,15 @@ BIFF8Outcome Reader::CellRecord(const Record& record) {
 }
 
 BIFF8Outcome Reader::Read(std::string& table) {
-    // A stream of the earlier formats goes to FreeXL; one that does not start with a BIFF8
-    // book's BOF is damaged.
+    // A stream that does not start with the BOF of a BIFF8 or BIFF5 book is damaged.
     Record record;
     if (!m_records.Next(record) || record.type != kBOF || record.size < 4) {
         return BIFF8Outcome::kDamaged;
     }
-    if (U16(record.data) != kBIFF8) {
-        return U16(record.data) == kBIFF5 ? BIFF8Outcome::kOther : BIFF8Outcome::kDamaged;
+    if (U16(record.data) != kBIFF8 && U16(record.data) != kBIFF5) {
+        return BIFF8Outcome::kDamaged;
     }
+    m_biff5 = U16(record.data) == kBIFF5;
     int depth = 1;  // of substreams: 0 between them, 2 and more in one inside a sheet's
     while (m_records.Next(record)) {
         if (__atomic_load_n(&m_stop, __ATOMIC_ACQUIRE)) {
@@ -853,6 +958,7 @@ BIFF8Outcome Reader::Read(std::string& table) {
         BIFF8Outcome outcome = BIFF8Outcome::kDone;
         switch (record.type) {
             case kFilePass:
+            case kCodePage:
             case kDateMode:
             case kBoundSheet:
             case kSST:
@@ -862,12 +968,13 @@ BIFF8Outcome Reader::Read(std::string& table) {
                 break;
             case kDimensions:
                 if (m_active >= 0) {
-                    if (record.size < 14) {
+                    // BIFF8's rows are 32-bit numbers, BIFF5's 16-bit.
+                    if (record.size < (m_biff5 ? 10 : 14)) {
                         return BIFF8Outcome::kDamaged;
                     }
                     Sheet& sheet = m_sheets[static_cast<std::size_t>(m_active)];
-                    sheet.rows = U32(record.data + 4);
-                    sheet.columns = U16(record.data + 10);
+                    sheet.rows = m_biff5 ? U16(record.data + 2) : U32(record.data + 4);
+                    sheet.columns = U16(record.data + (m_biff5 ? 6 : 10));
                     if (static_cast<double>(sheet.rows) * sheet.columns > kMaxDeclaredCells) {
                         return BIFF8Outcome::kDamaged;
                     }

@@ -1,8 +1,9 @@
-// The reader of Excel 97-2003 (BIFF8) workbook streams: the shared strings, the sheets and
-// their cells (texts, numbers, booleans, the cached results of formulas; dates and times told
-// by their cells' number formats) written as the Excel converter's table. Every length, count
-// and offset is checked against the stream, so that a damaged or hostile stream is refused
-// with work and memory in proportion to its size; the reader runs in the caller's process.
+// The reader of Excel 97-2003 (BIFF8) and Excel 5.0/95 (BIFF5) workbook streams: the shared
+// strings (BIFF8), the code page of the byte texts (BIFF5), the sheets and their cells (texts,
+// numbers, booleans, the cached results of formulas; dates and times told by their cells' number
+// formats) written as the Excel converter's table. Every length, count and offset is checked
+// against the stream, so that a damaged or hostile stream is refused with work and memory in
+// proportion to its size; the reader runs in the caller's process.
 #pragma once
 
 #include <cstddef>
@@ -25,10 +26,11 @@ std::size_t FormatCellValue(double value, CellNumberKind kind, bool system1904, 
                             char (&text)[64]);
 
 enum class BIFF8Outcome {
-    kDone,     // the table is complete
-    kDamaged,  // the stream is inconsistent or its table would pass the limit
-    kOther,    // not a stream that this reader reads (an earlier format, an encrypted book)
-    kStopped,  // the stop flag was raised
+    kDone,       // the table is complete
+    kDamaged,    // the stream is inconsistent or its table would pass the limit
+    kEncrypted,  // the book is encrypted
+    kOther,      // no workbook stream (the file is no compound document or holds none)
+    kStopped,    // the stop flag was raised
 };
 
 // Reads the workbook stream `book` into `table`, in the table format of XLSConverter.cpp ('S'

@@ -327,7 +327,6 @@ void PDFConverter::vConvert(const ConvertParams& params) const {
     std::string data;
     const ChildOutcome outcome = RunReaderChild(
         [&](ChildOutput& out) {
-            ForbidWritingFiles();
             RecordsOut records(out, nullptr, nullptr, 0);
             return read(bytes.data(), bytes.size(), placed, records);
         },
