@@ -51,6 +51,10 @@ public:
     const std::string& Calls() const { return m_calls; }
     // Rewrites the tree to what survives; the model then holds what is on disk.
     void LosePower(PowerLossMode mode);
+    // A full disk: while set, writes, growing a file (by a size change or a mapping) fail with
+    // kErrorDiskFull and the free space is 0.
+    void SetNoSpace(bool full) { m_noSpace = full; }
+    bool NoSpace() const { return m_noSpace; }
 
     // Reported by the file systems. Paths outside the root are ignored.
     void Event(char kind);
@@ -85,6 +89,7 @@ private:
     int m_cutAt = 0;
     PowerLossMode m_mode = PowerLossMode::kDrop;
     std::function<void()> m_onCut;
+    bool m_noSpace = false;
 };
 
 // The calls to cut at, from 1: every call that is not a write, and of the writes the first and
@@ -111,10 +116,7 @@ public:
     }
     // A positioned write is never write-through: it waits for the file's next sync.
     bool WriteAt(platform::HANDLE file, const void* data, std::size_t size,
-                 std::uint64_t offset) override {
-        m_state.Event('w');
-        return m_base.WriteAt(file, data, size, offset);
-    }
+                 std::uint64_t offset) override;
     bool Seek(platform::HANDLE file, std::int64_t distance, std::uint64_t* newPosition,
               std::uint32_t method) override {
         return m_base.Seek(file, distance, newPosition, method);
@@ -132,13 +134,12 @@ public:
     bool Unmap(const void* address) override;
     std::uint32_t Attributes(const char* path) override { return m_base.Attributes(path); }
     bool Rename(const char* from, const char* to) override;
+    bool RenameReplacing(const char* from, const char* to) override;
     bool Delete(const char* path) override;
     bool CreateFolder(const char* path) override;
     bool RemoveFolder(const char* path) override;
     bool SyncFolder(const char* path) override;
-    bool FreeSpace(const char* path, std::uint64_t* available) override {
-        return m_base.FreeSpace(path, available);
-    }
+    bool FreeSpace(const char* path, std::uint64_t* available) override;
 
 private:
     struct View {
