@@ -81,13 +81,12 @@ void TDesktopIndexQueueTarget::Commit() {
 }
 
 bool TDesktopIndexQueueTarget::IsDiskSpaceLow() {
-    return IsFolderDiskSpaceLow(m_index.IndexFolder());
+    return IsFolderDiskSpaceLow(m_index.IndexFolder(), m_files);
 }
 
-bool IsFolderDiskSpaceLow(const std::string& folder) {
+bool IsFolderDiskSpaceLow(const std::string& folder, platform::FileEnv& files) {
     std::uint64_t available = 0;
-    std::uint64_t total = 0;
-    if (!platform::GetDiskFreeSpaceEx(folder.c_str(), &available, &total, nullptr)) {
+    if (!files.FreeSpace(folder.c_str(), &available)) {
         return false;
     }
     return available <= kLowDiskSpaceBytes;

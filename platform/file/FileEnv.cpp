@@ -96,8 +96,14 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 bool FileEnv::ReplaceFile(const std::string& path, const std::string& temporary, const void* data,
-                          std::size_t size, const std::function<bool()>& beforeRename) {
-    const HANDLE file = OpenFile(temporary.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS, 0);
+                          std::size_t size, const std::function<bool()>& beforeRename,
+                          bool* renamed) {
+    if (renamed != nullptr) {
+        *renamed = false;
+    }
+    // Made anew: whatever has the name (a file left by a save cut off, a link) goes first.
+    Delete(temporary.c_str());
+    const HANDLE file = OpenFile(temporary.c_str(), GENERIC_WRITE, 0, CREATE_NEW, 0);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -133,6 +139,9 @@ bool FileEnv::ReplaceFile(const std::string& path, const std::string& temporary,
         Delete(temporary.c_str());
         SetLastError(error);
         return false;
+    }
+    if (renamed != nullptr) {
+        *renamed = true;
     }
     return SyncFolder(FolderOf(path).c_str());
 }

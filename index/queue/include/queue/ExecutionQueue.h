@@ -63,10 +63,13 @@ public:
     virtual bool IsDiskSpaceLow() = 0;
 };
 
-// The desktop index as the queue's index.
+// The desktop index as the queue's index; the free space is that of the file system the index
+// is on.
 class TDesktopIndexQueueTarget : public IQueueIndex {
 public:
-    explicit TDesktopIndexQueueTarget(TDesktopIndex& index) : m_index(index) {}
+    explicit TDesktopIndexQueueTarget(TDesktopIndex& index,
+                                      platform::FileEnv& files = platform::PosixFileEnv())
+        : m_index(index), m_files(files) {}
     std::int32_t GetDocumentIDCount() override;
     std::int32_t GetDocumentCount() override;
     void Commit() override;
@@ -74,6 +77,7 @@ public:
 
 private:
     TDesktopIndex& m_index;
+    platform::FileEnv& m_files;
 };
 
 constexpr std::uint64_t kLowDiskSpaceBytes = 52428800;
@@ -84,7 +88,8 @@ constexpr std::int32_t kDiskSpaceCheckDocuments = 256;
 // When a change of the index failed with space left on the drive, the operation waits this long
 // before it runs again.
 constexpr std::uint32_t kWriteFailureRetryMs = 60000;
-bool IsFolderDiskSpaceLow(const std::string& folder);
+bool IsFolderDiskSpaceLow(const std::string& folder,
+                          platform::FileEnv& files = platform::PosixFileEnv());
 
 // A failed assertion inside an operation: logged with the operation's class, never fatal to
 // the queue.

@@ -75,10 +75,12 @@ public:
     // one left there is replaced), which is synced and renamed over `path`, and the folder is
     // synced. `beforeRename`, when given, runs once the temporary file is durable; false from it
     // stops the replacement with its last error. Every result is checked: on failure the
-    // temporary file is removed, `path` is as it was (unless only the folder's sync failed:
-    // the new file is in place then, but not yet durable), and the last error says why.
+    // last error says why, and the temporary file is removed and `path` is as it was, unless
+    // only the folder's sync failed: the new file is in place then (*renamed, when asked, tells
+    // which), but not yet durable.
     bool ReplaceFile(const std::string& path, const std::string& temporary, const void* data,
-                     std::size_t size, const std::function<bool()>& beforeRename = nullptr);
+                     std::size_t size, const std::function<bool()>& beforeRename = nullptr,
+                     bool* renamed = nullptr);
 };
 
 // Today's calls of the platform's file module, one for one.

@@ -9,6 +9,7 @@
 // Not thread-safe: one thread (the test's) makes every file call while a state is armed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,8 +54,9 @@ public:
     void LosePower(PowerLossMode mode);
     // A full disk: while set, writes, growing a file (by a size change or a mapping) fail with
     // kErrorDiskFull and the free space is 0.
-    void SetNoSpace(bool full) { m_noSpace = full; }
-    bool NoSpace() const { return m_noSpace; }
+    // (Set from any thread.)
+    void SetNoSpace(bool full) { m_noSpace.store(full); }
+    bool NoSpace() const { return m_noSpace.load(); }
 
     // Reported by the file systems. Paths outside the root are ignored.
     void Event(char kind);
@@ -89,7 +91,7 @@ private:
     int m_cutAt = 0;
     PowerLossMode m_mode = PowerLossMode::kDrop;
     std::function<void()> m_onCut;
-    bool m_noSpace = false;
+    std::atomic<bool> m_noSpace{false};
 };
 
 // The calls to cut at, from 1: every call that is not a write, and of the writes the first and
