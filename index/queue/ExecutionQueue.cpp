@@ -80,6 +80,10 @@ void TDesktopIndexQueueTarget::Commit() {
     m_index.Commit();
 }
 
+void TDesktopIndexQueueTarget::Rollback() {
+    m_index.Rollback();
+}
+
 bool TDesktopIndexQueueTarget::IsDiskSpaceLow() {
     return IsFolderDiskSpaceLow(m_index.IndexFolder(), m_files);
 }
@@ -750,6 +754,37 @@ void TExecutionQueue::RunPass() {
         }
         lock.lock();
     }
+    // After a change that failed without keeping the index whole, the index goes back to its
+    // last commit before anything else changes it (its own rollback may have failed on the
+    // full disk); what it loses was queued again when the change failed.
+    if (m_rollbackDue) {
+        lock.unlock();
+        bool rolledBack = true;
+        try {
+            m_index.Rollback();
+        } catch (const std::exception& e) {
+            rolledBack = false;
+            Zem::LogUnexpectedException("TExecutionQueue.Rollback", &e);
+        }
+        const std::int32_t idCount = m_index.GetDocumentIDCount();
+        lock.lock();
+        if (rolledBack) {
+            m_rollbackDue = false;
+            m_lastIDCount = idCount;
+            m_docsSinceCommit = 0;
+        } else {
+            // Tried again at the next look at the drive.
+            m_diskCheckDue = true;
+            lock.unlock();
+            if (m_index.IsDiskSpaceLow()) {
+                PauseQueue(false);
+                if (OnLowDiskSpace) {
+                    CallUI([this] { OnLowDiskSpace(*this); });
+                }
+            }
+            return;
+        }
+    }
     // 6. Wait for the next operation: one is runnable, the first pending one comes due, the
     // commit wait passes, or the queue is paused or ended.
     const std::uint64_t seen = m_pendingChanges;
@@ -870,6 +905,10 @@ void TExecutionQueue::RunOperation(TIndexingOperation* operation) {
             inUse = false;
             Add(held.release(), full ? 0 : kWriteFailureRetryMs);
             if (failedWrite == TWriteFailure::kRolledBack) {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_rollbackDue = true;
+                }
                 RequeueDoneSinceCommit();
             }
         } else if (finished) {

@@ -314,7 +314,9 @@ platform::HANDLE PowerLossFileEnv::OpenFile(const char* path, std::uint32_t acce
 bool PowerLossFileEnv::Write(platform::HANDLE file, const void* data, std::uint32_t size,
                              std::uint32_t* done) {
     m_state.Event('w');
-    if (m_state.NoSpace() && size > 0) {
+    std::uint64_t position = 0;
+    if (m_state.NoSpace() && m_base.Seek(file, 0, &position, platform::FILE_CURRENT) &&
+        Grows(file, position, size)) {
         *done = 0;
         platform::SetLastError(platform::kErrorDiskFull);
         return false;
@@ -326,10 +328,15 @@ bool PowerLossFileEnv::Write(platform::HANDLE file, const void* data, std::uint3
     return ok;
 }
 
+bool PowerLossFileEnv::Grows(platform::HANDLE file, std::uint64_t offset, std::size_t size) {
+    std::uint64_t current = 0;
+    return size > 0 && (!m_base.Size(file, &current) || offset + size > current);
+}
+
 bool PowerLossFileEnv::WriteAt(platform::HANDLE file, const void* data, std::size_t size,
                                std::uint64_t offset) {
     m_state.Event('w');
-    if (m_state.NoSpace() && size > 0) {
+    if (m_state.NoSpace() && Grows(file, offset, size)) {
         platform::SetLastError(platform::kErrorDiskFull);
         return false;
     }

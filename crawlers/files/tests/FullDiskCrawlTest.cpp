@@ -22,8 +22,9 @@ namespace {
 using namespace IndexEngine;
 
 constexpr int kFiles = 1000;
-// Files indexed before the disk fills.
-constexpr int kFilledAfter = 400;
+// Files indexed before the disk fills: between two commits (every 100 documents), so that the
+// adds that fail take back those since the last commit.
+constexpr int kFilledAfter = 450;
 
 using platformtest::LexiconFiles;
 using platformtest::LexiconPosix;
@@ -137,8 +138,9 @@ TEST_F(FullDiskCrawlTest, EveryFileIsFoundAfterTheDiskFilledAndSpaceCameBack) {
     const std::int32_t errorsBefore = Zem::GetErrorLogCount();
     queue->Add(new TFolderIndexingOperation(m_tree), 0);
     queue->ResumeQueue();
-    // The disk fills after the first files: the queue stops for low disk space.
-    RunUntil([&] { return lowDiskReports > 0; });
+    // The disk fills after the first files: the queue stops for low disk space (rather than
+    // drop what fails and run dry).
+    RunUntil([&] { return lowDiskReports > 0 || Settled(); });
     ASSERT_TRUE(state->NoSpace());
     EXPECT_GT(Zem::GetErrorLogCount(), errorsBefore) << "a write failed on the full disk";
     EXPECT_TRUE(lowDisk->IsPaused());

@@ -292,6 +292,7 @@ TEST_F(ExecutionQueueTest, AFailedWriteQueuesAgainWhatTheIndexLost) {
     index.lowSpace = false;
     queue->ResumeQueue();
     ASSERT_TRUE(Until([&] { return OperationLog().Runs().size() == 6 && Idle(); }));
+    EXPECT_EQ(index.rollbacks, 1) << "rolled back again before the next change, once";
     ASSERT_TRUE(queue->CommitIndex());
     EXPECT_EQ(index.Committed(), (std::multiset<std::string>{"a", "b", "w"}));
 }

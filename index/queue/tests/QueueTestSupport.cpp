@@ -216,6 +216,13 @@ void TFakeQueueIndex::Commit() {
     ++m_commits;
 }
 
+void TFakeQueueIndex::Rollback() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_idCount -= static_cast<std::int32_t>(m_uncommitted.size());
+    m_uncommitted.clear();
+    ++rollbacks;
+}
+
 void TFakeQueueIndex::AddDocument(const std::string& name) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (full.load()) {

@@ -101,6 +101,7 @@ public:
     std::int32_t GetDocumentIDCount() override;
     std::int32_t GetDocumentCount() override;
     void Commit() override;
+    void Rollback() override;
     bool IsDiskSpaceLow() override {
         ++spaceChecks;
         return lowSpace.load();
@@ -115,6 +116,7 @@ public:
     std::atomic<int> spaceChecks{0};
     std::atomic<int> failCommits{0};
     std::atomic<bool> full{false};
+    std::atomic<int> rollbacks{0};
 
 private:
     std::mutex m_mutex;

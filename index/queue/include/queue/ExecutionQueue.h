@@ -15,8 +15,9 @@
 // the last commit runs again (its documents were not committed either).
 // A failed write loses nothing either: an operation whose change of the index failed (a full
 // disk) is queued again, and so is every operation finished since the last commit (a failed
-// change rolls the index back to it), as are they all when a commit fails. A full disk then
-// pauses the queue until there is space.
+// change rolls the index back to it), as are they all when a commit fails and the index went
+// back. A full disk then pauses the queue until there is space, and the index is rolled back
+// once more before the next operation (its own rollback may have failed on the full disk).
 // The queue file is read and replaced through the file system the queue is given.
 //
 // Threading: Add, Clear, Pause/Resume, PrioritizeTopic, the cancels and the getters from any
@@ -59,6 +60,8 @@ public:
     virtual std::int32_t GetDocumentIDCount() = 0;
     virtual std::int32_t GetDocumentCount() = 0;
     virtual void Commit() = 0;
+    // Takes the index back to its last commit; raises when it cannot.
+    virtual void Rollback() = 0;
     // 50 MB or less free for the user on the index's drive.
     virtual bool IsDiskSpaceLow() = 0;
 };
@@ -73,6 +76,7 @@ public:
     std::int32_t GetDocumentIDCount() override;
     std::int32_t GetDocumentCount() override;
     void Commit() override;
+    void Rollback() override;
     bool IsDiskSpaceLow() override;
 
 private:
@@ -229,6 +233,9 @@ private:
     // kDiskSpaceCheckIntervalMs on the queue's clock or after kDiskSpaceCheckDocuments new
     // documents since the last one; not before every operation.
     bool m_diskCheckDue = true;
+    // A change failed without keeping the index whole: it is rolled back before the next
+    // operation runs.
+    bool m_rollbackDue = false;
     std::uint64_t m_diskCheckMs = 0;
     std::int32_t m_diskCheckIDCount = 0;
     std::string m_lastError;

@@ -52,8 +52,9 @@ public:
     const std::string& Calls() const { return m_calls; }
     // Rewrites the tree to what survives; the model then holds what is on disk.
     void LosePower(PowerLossMode mode);
-    // A full disk: while set, writes, growing a file (by a size change or a mapping) fail with
-    // kErrorDiskFull and the free space is 0.
+    // A full disk: while set, what needs more room (a write past a file's end, a larger size
+    // or mapping) fails with kErrorDiskFull, and the free space is 0. Writes over a file's own
+    // bytes still go through, as on a disk.
     // (Set from any thread.)
     void SetNoSpace(bool full) { m_noSpace.store(full); }
     bool NoSpace() const { return m_noSpace.load(); }
@@ -144,6 +145,8 @@ public:
     bool FreeSpace(const char* path, std::uint64_t* available) override;
 
 private:
+    // Whether writing `size` bytes at `offset` makes the file longer.
+    bool Grows(platform::HANDLE file, std::uint64_t offset, std::size_t size);
     struct View {
         std::uint64_t id;
         std::uint64_t offset;
