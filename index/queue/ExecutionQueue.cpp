@@ -700,6 +700,13 @@ void TExecutionQueue::ThreadMain() {
     }
 }
 
+void TExecutionQueue::PauseForLowDiskSpace() {
+    PauseQueue(false);
+    if (OnLowDiskSpace) {
+        CallUI([this] { OnLowDiskSpace(*this); });
+    }
+}
+
 bool TExecutionQueue::DiskCheckDueLocked() {
     return m_diskCheckDue || m_clock.NowMs() - m_diskCheckMs >= kDiskSpaceCheckIntervalMs ||
            m_lastIDCount - m_diskCheckIDCount >= kDiskSpaceCheckDocuments;
@@ -746,10 +753,7 @@ void TExecutionQueue::RunPass() {
         m_diskCheckIDCount = m_lastIDCount;
         lock.unlock();
         if (m_index.IsDiskSpaceLow()) {
-            PauseQueue(false);
-            if (OnLowDiskSpace) {
-                CallUI([this] { OnLowDiskSpace(*this); });
-            }
+            PauseForLowDiskSpace();
             return;
         }
         lock.lock();
@@ -766,23 +770,19 @@ void TExecutionQueue::RunPass() {
             rolledBack = false;
             Zem::LogUnexpectedException("TExecutionQueue.Rollback", &e);
         }
+        // Failed on a disk that is full again: tried once more when there is space; failed
+        // otherwise: there is nothing more to try (logged).
+        const bool full = !rolledBack && m_index.IsDiskSpaceLow();
         const std::int32_t idCount = m_index.GetDocumentIDCount();
+        if (full) {
+            PauseForLowDiskSpace();
+            return;
+        }
         lock.lock();
+        m_rollbackDue = false;
         if (rolledBack) {
-            m_rollbackDue = false;
             m_lastIDCount = idCount;
             m_docsSinceCommit = 0;
-        } else {
-            // Tried again at the next look at the drive.
-            m_diskCheckDue = true;
-            lock.unlock();
-            if (m_index.IsDiskSpaceLow()) {
-                PauseQueue(false);
-                if (OnLowDiskSpace) {
-                    CallUI([this] { OnLowDiskSpace(*this); });
-                }
-            }
-            return;
         }
     }
     // 6. Wait for the next operation: one is runnable, the first pending one comes due, the

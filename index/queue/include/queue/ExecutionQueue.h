@@ -187,6 +187,8 @@ private:
     void AfterCommitLocked(bool committed);
     // Whether the free space is to be looked at before the next operation.
     bool DiskCheckDueLocked();
+    // The queue pauses itself and tells OnLowDiskSpace.
+    void PauseForLowDiskSpace();
     void CallUI(const std::function<void()>& call);
     void NotifyBegin(const std::string& text, TOperationTopics topics, TIndexingOperation* op);
     void NotifyEnd(const std::string& text, TOperationTopics topics, TIndexingOperation* op);
