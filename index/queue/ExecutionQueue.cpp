@@ -595,6 +595,19 @@ bool TExecutionQueue::CommitIndex() {
     NotifyBegin(kCommittingText, TopicBit(otSpecial), nullptr);
     bool committed = true;
     try {
+        bool rollbackDue;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            rollbackDue = m_rollbackDue;
+        }
+        if (rollbackDue) {
+            // Nothing of a change that broke off is committed (what it took back is queued).
+            m_index.Rollback();
+            const std::int32_t rolledBackIDs = m_index.GetDocumentIDCount();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_rollbackDue = false;
+            m_lastIDCount = rolledBackIDs;
+        }
         const std::int32_t idCount = m_index.GetDocumentIDCount();
         const std::int32_t count = m_index.GetDocumentCount();
         bool changed;

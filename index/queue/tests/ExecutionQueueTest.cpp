@@ -297,6 +297,34 @@ TEST_F(ExecutionQueueTest, AFailedWriteQueuesAgainWhatTheIndexLost) {
     EXPECT_EQ(index.Committed(), (std::multiset<std::string>{"a", "b", "w"}));
 }
 
+// Ended while the disk is still full: the last commit rolls the broken change back first and
+// keeps the operation queued in the file.
+TEST_F(ExecutionQueueTest, EndedWhileTheDiskIsFullTheBrokenChangeIsRolledBackNotCommitted) {
+    MakeQueue();
+    auto* op = new TTestOperation("a", TopicBit(otFiles), iopNormal, "a");
+    op->SetDocs(1);
+    op->SetBlock(true);
+    queue->Add(op, 0);
+    queue->ResumeQueue();
+    ASSERT_TRUE(Until([&] { return TTestOperation::AnyBlocked(); }));
+    // The disk fills while it runs: its add fails.
+    index.full = true;
+    index.lowSpace = true;
+    TTestOperation::ReleaseBlocked();
+    ASSERT_TRUE(Until([&] { return lowSpaceCalls == 1; }));
+    EXPECT_EQ(index.rollbacks, 0);
+    queue.reset();
+    EXPECT_EQ(index.rollbacks, 1);
+    EXPECT_EQ(index.commits(), 0);
+    TActiveExecutionList active;
+    TPendingExecutionList pending;
+    std::string error;
+    ASSERT_EQ(LoadQueueFile(platform::PosixFileEnv(), folder.Path() + kQueueFileName, active,
+                            pending, error),
+              TQueueFileRead::kRead);
+    EXPECT_EQ(active.Count(), 1) << "still queued";
+}
+
 TEST_F(ExecutionQueueTest, LowDiskSpacePausesTheQueue) {
     MakeQueue();
     index.lowSpace = true;
