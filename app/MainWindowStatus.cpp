@@ -73,8 +73,11 @@ void TMainFrm::UpdateStatus() {
         // A hard pause shows as paused; a soft wait (start-up delay, user activity, a busy
         // processor, batteries, a search) as idle, with its own texts while work waits.
         if (!m_conditions->ShowAsRunning()) {
+            // A pause for low disk space is what clients read while it lasts: it ends by
+            // itself, and what they read before ("Indexing", "up to date") would not be true.
+            const bool lowDisk = m_conditions->FirstPaused() == &m_conditions->LowDiskSpace();
             ShowState(m_conditions->GetMessage(), m_conditions->GetTitle(),
-                      shell::TTrayState::kPaused, false);
+                      shell::TTrayState::kPaused, lowDisk);
         } else if (pending > 0) {
             ShowState(m_conditions->GetMessage(), m_conditions->GetTitle(),
                       shell::TTrayState::kIdle, m_conditions->GetTrayFlag());

@@ -10,6 +10,8 @@
 #include "Zem/ErrorLog.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "platform/File.h"
+#include "platform/FileEnv.h"
 #include "platform/Launch.h"
 #include "vcl/StringCompare.h"
 
@@ -205,17 +207,34 @@ private:
         }
         Step("copy", to);
         const bool existed = Exists(to);
-        std::error_code error;
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+        platform::FileEnv& files = platform::PosixFileEnv();
+        const platform::HANDLE source =
+            files.OpenFile(from.c_str(), platform::GENERIC_READ, platform::FILE_SHARE_READ,
+                           platform::OPEN_EXISTING, platform::FILE_FLAG_SEQUENTIAL_SCAN);
+        if (source == platform::INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        const platform::HANDLE target =
+            files.OpenFile(to.c_str(), platform::GENERIC_WRITE, 0, platform::CREATE_ALWAYS, 0);
         if (!existed && Exists(to)) {
             m_created.push_back(to);
         }
-        if (error) {
-            return false;
+        bool ok = target != platform::INVALID_HANDLE_VALUE;
+        std::vector<char> buffer(1 << 20);
+        for (std::uint32_t done = 1; ok && done > 0;) {
+            ok =
+                files.Read(source, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &done);
+            std::uint32_t written = 0;
+            ok = ok && (done == 0 ||
+                        (files.Write(target, buffer.data(), done, &written) && written == done));
         }
-        Step("sync", to);
-        SyncPath(to, O_RDONLY);
-        return true;
+        files.Close(source);
+        if (target != platform::INVALID_HANDLE_VALUE) {
+            Step("sync", to);
+            ok = ok && files.Sync(target);
+            ok = files.Close(target) && ok;
+        }
+        return ok;
     }
 
     bool CopyFolder(const std::string& from, const std::string& to) {
@@ -251,8 +270,7 @@ private:
                 }
             }
         }
-        SyncPath(to, O_RDONLY | O_DIRECTORY);
-        return true;
+        return platform::PosixFileEnv().SyncFolder(to.c_str());
     }
 
     // Only what this move made, newest first; the destination's own content stays.

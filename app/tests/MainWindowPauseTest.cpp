@@ -215,7 +215,7 @@ TEST_F(MainWindowPauseTest, TheStatusShowsTheFirstConditionThatHolds) {
              m_conditions->LowDiskSpace().ReportLow();
          },
          3, shell::TTrayState::kPaused, "Indexing was paused because disk space is low", "Paused",
-         false, true},
+         true, true},
         {"the user before low disk",
          [this] {
              EndStartupDelay();
@@ -353,6 +353,54 @@ TEST_F(MainWindowPauseTest, TheUsersPauseAndResumeWithTheDiskLowHolding) {
     EXPECT_EQ(LastCall(), "resume");
     EXPECT_FALSE(m_frm->Tray().IsMenuItemChecked(kTrayPause));
     EXPECT_EQ(m_frm->Window().StatusText(1), "The index is up to date");
+}
+
+// A pause for low disk space ends by itself once there is space again (the drive looked at on
+// the conditions' timer, no click needed), and meanwhile the status says so: found by the
+// running queue, or low already when the program starts.
+TEST_F(MainWindowPauseTest, ALowDiskPauseLiftsByItselfAndTheStatusSaysSoMeanwhile) {
+    const std::string lowText = "Indexing was paused because disk space is low";
+    for (const bool lowAtStart : {false, true}) {
+        SCOPED_TRACE(lowAtStart ? "low at the start" : "found low while indexing");
+        m_calls.clear();
+        m_diskLow = lowAtStart;
+        m_state = TIndexingState::kIdle;
+        m_pending = 40;
+        Make();
+        m_frm->Start(false);
+        EndStartupDelay();
+        if (!lowAtStart) {
+            ASSERT_EQ(LastCall(), "resume");
+            m_state = TIndexingState::kRunning;
+            m_frm->IndexingStateChanged();
+            ASSERT_EQ(m_frm->StatusMessage(), "Indexing");
+            m_diskLow = true;
+            m_conditions->LowDiskSpace().ReportLow();
+            EXPECT_EQ(LastCall(), "pause");
+            m_state = TIndexingState::kPaused;
+        } else {
+            EXPECT_TRUE(std::find(m_calls.begin(), m_calls.end(), "resume") == m_calls.end());
+        }
+        m_frm->IndexingStateChanged();
+        EXPECT_EQ(m_frm->StatusMessage(), lowText);
+        EXPECT_EQ(m_frm->Window().StatusText(1), lowText);
+        EXPECT_EQ(m_frm->TrayState(), shell::TTrayState::kPaused);
+        // Still low at the next look: still paused.
+        Run(IndexEngine::kLowDiskSpaceRecheckMs);
+        EXPECT_NE(LastCall(), "resume");
+        EXPECT_EQ(m_frm->StatusMessage(), lowText);
+        // Space again: the next look lets the queue run.
+        m_diskLow = false;
+        Run(IndexEngine::kLowDiskSpaceRecheckMs);
+        EXPECT_EQ(LastCall(), "resume");
+        EXPECT_FALSE(m_frm->IsIndexingPaused());
+        EXPECT_FALSE(m_frm->Tray().IsMenuItemChecked(kTrayPause));
+        m_state = TIndexingState::kRunning;
+        m_frm->IndexingStateChanged();
+        EXPECT_EQ(m_frm->StatusMessage(), "Indexing");
+        m_frm.reset();
+        m_conditions.reset();
+    }
 }
 
 TEST_F(MainWindowPauseTest, AChangeOfTheConditionsPausesARunningQueueAndResumesIt) {

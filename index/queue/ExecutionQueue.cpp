@@ -7,13 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 
 #include "Zem/ErrorLog.h"
 #include "Zem/NotificationCtrl.h"
 #include "Zem/SystemHelpers.h"
 #include "index/DesktopIndex.h"
+#include "index/IndexErrors.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 #include "queue/QueueFile.h"
 
 namespace IndexEngine {
@@ -37,6 +38,34 @@ std::mutex& QueueSingletonMutex() {
     return mutex;
 }
 
+// A change of the index that failed (a full disk, a failed write): the work is not done.
+enum class TWriteFailure { kNone, kKept, kRolledBack };
+TWriteFailure WriteFailureOf(const std::exception& e) {
+    const auto* write = dynamic_cast<const EDesktopIndexWriteError*>(&e);
+    if (write == nullptr) {
+        return TWriteFailure::kNone;
+    }
+    // A change that did not keep the index whole took it back to its last commit.
+    return write->MaintainsIntegrity() ? TWriteFailure::kKept : TWriteFailure::kRolledBack;
+}
+
+// Makes the folder and those above it that are missing.
+bool MakeFolders(platform::FileEnv& files, const std::string& folder) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    if (path.empty() || files.Attributes(path.c_str()) != 0xFFFFFFFFu) {
+        return true;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(files, path.substr(0, slash))) {
+        return false;
+    }
+    return files.CreateFolder(path.c_str()) ||
+           platform::GetLastError() == platform::kErrorAlreadyExists;
+}
+
 }  // namespace
 
 std::int32_t TDesktopIndexQueueTarget::GetDocumentIDCount() {
@@ -51,14 +80,17 @@ void TDesktopIndexQueueTarget::Commit() {
     m_index.Commit();
 }
 
-bool TDesktopIndexQueueTarget::IsDiskSpaceLow() {
-    return IsFolderDiskSpaceLow(m_index.IndexFolder());
+void TDesktopIndexQueueTarget::Rollback() {
+    m_index.Rollback();
 }
 
-bool IsFolderDiskSpaceLow(const std::string& folder) {
+bool TDesktopIndexQueueTarget::IsDiskSpaceLow() {
+    return IsFolderDiskSpaceLow(m_index.IndexFolder(), m_files);
+}
+
+bool IsFolderDiskSpaceLow(const std::string& folder, platform::FileEnv& files) {
     std::uint64_t available = 0;
-    std::uint64_t total = 0;
-    if (!platform::GetDiskFreeSpaceEx(folder.c_str(), &available, &total, nullptr)) {
+    if (!files.FreeSpace(folder.c_str(), &available)) {
         return false;
     }
     return available <= kLowDiskSpaceBytes;
@@ -71,11 +103,13 @@ vcl::TClass TExecutionQueue::StaticClass() {
 }
 
 TExecutionQueue::TExecutionQueue(IQueueIndex& index, platform::TMainLoop* uiLoop,
-                                 IIndexingSettings& settings, platform::IClock& clock)
+                                 IIndexingSettings& settings, platform::IClock& clock,
+                                 platform::FileEnv& files)
     : m_index(index),
       m_loop(uiLoop),
       m_settings(settings),
       m_clock(clock),
+      m_files(files),
       m_commitDocCount(settings.GetInteger("CommitThresholdDocCount")),
       m_commitTime(settings.GetInteger("CommitThresholdTime")) {
     m_active.TopicOrder().SetTopicOrder(settings.GetString("TopicPriorities"));
@@ -122,9 +156,15 @@ void TExecutionQueue::Start() {
     }
 }
 
-void TExecutionQueue::Hook(const char* point) {
-    if (TestHook) {
-        TestHook(point);
+void TExecutionQueue::RequeueDoneSinceCommit() {
+    std::vector<std::string> done;
+    {
+        std::lock_guard<std::mutex> lock(m_doneMutex);
+        done.swap(m_doneSinceCommit);
+    }
+    for (const std::string& bytes : done) {
+        // Made anew, as a restart would read it from the queue file.
+        Add(DecodeOperation(bytes), 0);
     }
 }
 
@@ -258,6 +298,10 @@ void TExecutionQueue::Clear() {
         delete entry.operation;
     }
     {
+        std::lock_guard<std::mutex> lock(m_doneMutex);
+        m_doneSinceCommit.clear();
+    }
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_loaded = true;
         m_active.ClearAll();
@@ -373,8 +417,15 @@ std::string TExecutionQueue::QueueFileName() {
 void TExecutionQueue::DeleteQueueFiles() {
     std::lock_guard<std::mutex> singleton(QueueSingletonMutex());
     const std::string path = QueueFileName();
-    ::unlink(path.c_str());
-    ::unlink((path + kQueueTempSuffix).c_str());
+    for (const std::string& file : {path, path + kQueueTempSuffix}) {
+        if (!m_files.Delete(file.c_str()) &&
+            platform::GetLastError() != platform::kErrorFileNotFound &&
+            platform::GetLastError() != platform::kErrorPathNotFound) {
+            Zem::LogError("TExecutionQueue.DeleteQueueFiles",
+                          "Cannot delete " + file + ": " +
+                              platform::SystemErrorText(platform::GetLastError()));
+        }
+    }
 }
 
 TExecutionQueueState TExecutionQueue::GetState() {
@@ -405,26 +456,39 @@ bool TExecutionQueue::LoadQueue() {
     TPendingExecutionList pending;
     std::string error;
     bool read = false;
-    TQueueFileRead fromTemp = LoadQueueFile(temp, active, pending, error);
+    const auto failed = [](const std::string& what) {
+        Zem::LogError("TExecutionQueue.LoadQueue",
+                      what + ": " + platform::SystemErrorText(platform::GetLastError()));
+    };
+    TQueueFileRead fromTemp = LoadQueueFile(m_files, temp, active, pending, error);
     if (fromTemp == TQueueFileRead::kRead) {
-        // A save that stopped after writing the temporary file: it is the newer one.
-        ::rename(temp.c_str(), path.c_str());
+        // A save that stopped after writing the temporary file: it is the newer one. Should it
+        // keep its name, the next save replaces both.
+        if (!m_files.RenameReplacing(temp.c_str(), path.c_str())) {
+            failed("Cannot rename " + temp + " to " + path);
+        } else if (!m_files.SyncFolder(m_settings.DataFolder().c_str())) {
+            failed("Cannot sync the folder of " + path);
+        }
         read = true;
     } else {
-        if (fromTemp == TQueueFileRead::kDamaged) {
+        if (fromTemp == TQueueFileRead::kDamaged && !m_files.Delete(temp.c_str())) {
             // A save interrupted while writing it; the file before it still holds the work.
-            ::unlink(temp.c_str());
+            failed("Cannot delete " + temp);
         }
         error.clear();
-        const TQueueFileRead fromFile = LoadQueueFile(path, active, pending, error);
+        const TQueueFileRead fromFile = LoadQueueFile(m_files, path, active, pending, error);
         if (fromFile == TQueueFileRead::kRead) {
             read = true;
         } else if (fromFile == TQueueFileRead::kDamaged) {
             const std::string aside = path + kQueueDamagedSuffix;
-            ::rename(path.c_str(), aside.c_str());
-            Zem::LogError("TExecutionQueue.LoadQueue", "The queue file is damaged (" + error +
-                                                           "); it was set aside as " + aside +
-                                                           " and the queue starts empty");
+            if (m_files.RenameReplacing(path.c_str(), aside.c_str())) {
+                Zem::LogError("TExecutionQueue.LoadQueue", "The queue file is damaged (" + error +
+                                                               "); it was set aside as " + aside +
+                                                               " and the queue starts empty");
+            } else {
+                failed("The queue file is damaged (" + error + ") and cannot be set aside as " +
+                       aside + "; the queue starts empty");
+            }
         }
     }
     {
@@ -506,10 +570,13 @@ bool TExecutionQueue::SaveQueue() {
         fileBytes = EncodeQueueFile(filer);
     }
     const std::string folder = m_settings.DataFolder();
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
     std::string error;
-    const bool saved = SaveQueueFileBytes(folder + kQueueFileName, fileBytes, error);
+    bool saved = MakeFolders(m_files, folder);
+    if (!saved) {
+        error = "cannot make the folder " + folder + ": " +
+                platform::SystemErrorText(platform::GetLastError());
+    }
+    saved = saved && SaveQueueFileBytes(m_files, folder + kQueueFileName, fileBytes, error);
     if (!saved) {
         Zem::LogError("TExecutionQueue.SaveQueue", "The queue file was not saved: " + error);
     }
@@ -528,6 +595,19 @@ bool TExecutionQueue::CommitIndex() {
     NotifyBegin(kCommittingText, TopicBit(otSpecial), nullptr);
     bool committed = true;
     try {
+        bool rollbackDue;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            rollbackDue = m_rollbackDue;
+        }
+        if (rollbackDue) {
+            // Nothing of a change that broke off is committed (what it took back is queued).
+            m_index.Rollback();
+            const std::int32_t rolledBackIDs = m_index.GetDocumentIDCount();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_rollbackDue = false;
+            m_lastIDCount = rolledBackIDs;
+        }
         const std::int32_t idCount = m_index.GetDocumentIDCount();
         const std::int32_t count = m_index.GetDocumentCount();
         bool changed;
@@ -537,17 +617,36 @@ bool TExecutionQueue::CommitIndex() {
         }
         if (changed) {
             m_index.Commit();
-            Hook("index-committed");
             // Only now: a failed commit leaves the old counts, so the next pass commits again.
             std::lock_guard<std::mutex> lock(m_mutex);
             m_committedIDCount = idCount;
             m_committedCount = count;
         }
+        // What they did is in the committed index now.
+        std::lock_guard<std::mutex> lock(m_doneMutex);
+        m_doneSinceCommit.clear();
     } catch (const std::exception& e) {
         committed = false;
         Zem::LogUnexpectedException("TExecutionQueue.CommitIndex", &e);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lastError = std::string("The index was not saved: ") + e.what();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_lastError = std::string("The index was not saved: ") + e.what();
+            m_diskCheckDue = true;
+        }
+        // Should the index have gone back to its last commit, what it lost is done again;
+        // otherwise the next commit writes it.
+        bool rolledBack = false;
+        try {
+            const std::int32_t idCount = m_index.GetDocumentIDCount();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            rolledBack = idCount < m_lastIDCount;
+            m_lastIDCount = idCount;
+        } catch (const std::exception& e) {
+            Zem::LogUnexpectedException("TExecutionQueue.CommitIndex", &e);
+        }
+        if (rolledBack) {
+            RequeueDoneSinceCommit();
+        }
     }
     if (committed) {
         committed = SaveQueue();
@@ -614,6 +713,13 @@ void TExecutionQueue::ThreadMain() {
     }
 }
 
+void TExecutionQueue::PauseForLowDiskSpace() {
+    PauseQueue(false);
+    if (OnLowDiskSpace) {
+        CallUI([this] { OnLowDiskSpace(*this); });
+    }
+}
+
 bool TExecutionQueue::DiskCheckDueLocked() {
     return m_diskCheckDue || m_clock.NowMs() - m_diskCheckMs >= kDiskSpaceCheckIntervalMs ||
            m_lastIDCount - m_diskCheckIDCount >= kDiskSpaceCheckDocuments;
@@ -660,13 +766,37 @@ void TExecutionQueue::RunPass() {
         m_diskCheckIDCount = m_lastIDCount;
         lock.unlock();
         if (m_index.IsDiskSpaceLow()) {
-            PauseQueue(false);
-            if (OnLowDiskSpace) {
-                CallUI([this] { OnLowDiskSpace(*this); });
-            }
+            PauseForLowDiskSpace();
             return;
         }
         lock.lock();
+    }
+    // After a change that failed without keeping the index whole, the index goes back to its
+    // last commit before anything else changes it (its own rollback may have failed on the
+    // full disk); what it loses was queued again when the change failed.
+    if (m_rollbackDue) {
+        lock.unlock();
+        bool rolledBack = true;
+        try {
+            m_index.Rollback();
+        } catch (const std::exception& e) {
+            rolledBack = false;
+            Zem::LogUnexpectedException("TExecutionQueue.Rollback", &e);
+        }
+        // Failed on a disk that is full again: tried once more when there is space; failed
+        // otherwise: there is nothing more to try (logged).
+        const bool full = !rolledBack && m_index.IsDiskSpaceLow();
+        const std::int32_t idCount = m_index.GetDocumentIDCount();
+        if (full) {
+            PauseForLowDiskSpace();
+            return;
+        }
+        lock.lock();
+        m_rollbackDue = false;
+        if (rolledBack) {
+            m_lastIDCount = idCount;
+            m_docsSinceCommit = 0;
+        }
     }
     // 6. Wait for the next operation: one is runnable, the first pending one comes due, the
     // commit wait passes, or the queue is paused or ended.
@@ -755,6 +885,7 @@ void TExecutionQueue::RunOperation(TIndexingOperation* operation) {
         held->ResetCancel();
         delay = 0;
         bool finished = true;
+        TWriteFailure failedWrite = TWriteFailure::kNone;
         try {
             finished = held->Execute(delay);
         } catch (const std::exception& e) {
@@ -763,6 +894,7 @@ void TExecutionQueue::RunOperation(TIndexingOperation* operation) {
             Zem::LogUnexpectedException(
                 "TExecutionQueue: CurrentOp.Execute (" + held->ClassName() + ")", &e);
             finished = true;
+            failedWrite = WriteFailureOf(e);
         } catch (...) {
             Zem::LogUnexpectedException(
                 "TExecutionQueue: CurrentOp.Execute (" + held->ClassName() + ")", nullptr);
@@ -772,14 +904,36 @@ void TExecutionQueue::RunOperation(TIndexingOperation* operation) {
             std::lock_guard<std::mutex> lock(m_currentMutex);
             m_current = nullptr;
         }
-        if (finished) {
+        if (failedWrite != TWriteFailure::kNone) {
+            // Not done: it runs again, after a pause while the disk is full, and so does what
+            // ran since the last commit when the index went back to it.
+            NotifyEnd(kContinueLaterText, static_cast<TOperationTopics>(held->GetTopics()),
+                      held.get());
+            const bool full = m_index.IsDiskSpaceLow();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_diskCheckDue = true;
+            }
+            held->ReleaseUse();
+            inUse = false;
+            Add(held.release(), full ? 0 : kWriteFailureRetryMs);
+            if (failedWrite == TWriteFailure::kRolledBack) {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_rollbackDue = true;
+                }
+                RequeueDoneSinceCommit();
+            }
+        } else if (finished) {
             NotifyEnd(held->GetDoneText(), static_cast<TOperationTopics>(held->GetTopics()),
                       held.get());
             TIndexingOperation* done = held.get();
             CallUI([this, done] {
                 Zem::GetNotificationCtrl().Dispatch(kNotifyOperationFinished, this, {done});
             });
-            Hook("operation-done");
+            std::string bytes = EncodeOperation(*held);
+            std::lock_guard<std::mutex> lock(m_doneMutex);
+            m_doneSinceCommit.push_back(std::move(bytes));
         } else {
             NotifyEnd(kContinueLaterText, static_cast<TOperationTopics>(held->GetTopics()),
                       held.get());
@@ -794,12 +948,18 @@ void TExecutionQueue::RunOperation(TIndexingOperation* operation) {
     }
     // Documents the operation added.
     const std::int32_t idCount = m_index.GetDocumentIDCount();
+    bool rolledBack = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (idCount > m_lastIDCount) {
             m_docsSinceCommit += idCount - m_lastIDCount;
         }
+        // Fewer IDs than before: the index went back to its last commit.
+        rolledBack = idCount < m_lastIDCount;
         m_lastIDCount = idCount;
+    }
+    if (rolledBack) {
+        RequeueDoneSinceCommit();
     }
     if (held && inUse) {
         held->ReleaseUse();

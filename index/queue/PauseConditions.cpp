@@ -101,10 +101,34 @@ void TExecutionQueuePausedStartupTimer::CancelDelay() {
 // --- low disk space
 
 TExecutionQueuePausedLowDiskSpace::TExecutionQueuePausedLowDiskSpace(
-    const std::function<bool()>& lowTest) {
-    if (lowTest && lowTest()) {
+    const std::function<bool()>& lowTest, platform::TMainLoop* loop)
+    : m_lowTest(lowTest), m_loop(loop) {
+    if (m_lowTest && m_lowTest()) {
         m_low = true;
+        StartRecheck();
         SendNotification();
+    }
+}
+
+TExecutionQueuePausedLowDiskSpace::~TExecutionQueuePausedLowDiskSpace() {
+    StopRecheck();
+}
+
+void TExecutionQueuePausedLowDiskSpace::StartRecheck() {
+    if (m_loop == nullptr || !m_lowTest || m_recheck != 0) {
+        return;
+    }
+    m_recheck = m_loop->StartTimer(kLowDiskSpaceRecheckMs, [this] {
+        if (m_low && !m_lowTest()) {
+            Clear();
+        }
+    });
+}
+
+void TExecutionQueuePausedLowDiskSpace::StopRecheck() {
+    if (m_recheck != 0) {
+        m_loop->StopTimer(m_recheck);
+        m_recheck = 0;
     }
 }
 
@@ -114,11 +138,13 @@ void TExecutionQueuePausedLowDiskSpace::SendNotification() {
 
 void TExecutionQueuePausedLowDiskSpace::ReportLow() {
     m_low = true;
+    StartRecheck();
     Changed();
     SendNotification();
 }
 
 void TExecutionQueuePausedLowDiskSpace::Clear() {
+    StopRecheck();
     m_low = false;
     Changed();
 }
@@ -499,7 +525,8 @@ TRegisteredExecutionQueuePauseStatus::TRegisteredExecutionQueuePauseStatus(
         input = m_ownInput.get();
     }
     m_byUser = std::make_unique<TExecutionQueuePausedByUser>(settings);
-    m_lowDisk = std::make_unique<TExecutionQueuePausedLowDiskSpace>(sources.lowDiskSpaceTest);
+    m_lowDisk =
+        std::make_unique<TExecutionQueuePausedLowDiskSpace>(sources.lowDiskSpaceTest, &loop);
     m_startup = std::make_unique<TExecutionQueuePausedStartupTimer>(loop, settings, flags);
     m_batteries = std::make_unique<TExecutionQueuePausedRunningOnBatteries>(loop, settings, *power);
     m_activity = std::make_unique<TExecutionQueuePausedUserActivity>(loop, settings, *input, flags);

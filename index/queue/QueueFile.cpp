@@ -1,18 +1,14 @@
 #include "queue/QueueFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "Zem/ClassRepository.h"
 #include "Zem/ErrorLog.h"
-#include "platform/FileSystem.h"
+#include "platform/File.h"
+#include "platform/SystemError.h"
 #include "vcl/Exception.h"
 #include "vcl/Filer.h"
 
@@ -28,14 +24,6 @@ constexpr std::size_t kMaxInflateRatio = 1100;
 constexpr std::size_t kMinInflateLimit = 1 << 20;
 // Nested lists in a skipped entry deeper than this are damage.
 constexpr int kMaxSkipDepth = 32;
-
-std::atomic<TQueueFileHook> g_hook{nullptr};
-
-void AtPoint(const char* point) {
-    if (TQueueFileHook hook = g_hook.load()) {
-        hook(point);
-    }
-}
 
 void WriteList(vcl::TWriter& writer, const TExecutionList& list) {
     writer.WriteListBegin();
@@ -141,14 +129,32 @@ void SkipValue(vcl::TReader& reader, int depth) {
     throw vcl::EReadError("Invalid property value");
 }
 
+// The registered operation class of that name, or null.
+vcl::TClass OperationClass(const std::string& className) {
+    vcl::TClass cls = Zem::GetRepositoryClass(className);
+    if (cls == nullptr ||
+        !vcl::TObject::ClassInheritsFrom(cls, TIndexingOperation::StaticClass()) ||
+        cls->constructorKind != vcl::TConstructorKind::kVirtual) {
+        return nullptr;
+    }
+    return cls;
+}
+
+// A new operation of the class with the properties that follow in the stream.
+std::unique_ptr<TIndexingOperation> ReadOperation(vcl::TReader& reader, vcl::TClass cls) {
+    std::unique_ptr<TIndexingOperation> operation(
+        static_cast<TIndexingOperation*>(vcl::ConstructInstance(cls)));
+    Zem::ReadPersistentProperties(reader, *operation);
+    operation->RefreshTopics();
+    return operation;
+}
+
 void ReadList(vcl::TReader& reader, TExecutionList& list, std::int32_t& skipped) {
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
         const std::string className = reader.ReadString();
-        vcl::TClass cls = Zem::GetRepositoryClass(className);
-        if (cls == nullptr ||
-            !vcl::TObject::ClassInheritsFrom(cls, TIndexingOperation::StaticClass()) ||
-            cls->constructorKind != vcl::TConstructorKind::kVirtual) {
+        vcl::TClass cls = OperationClass(className);
+        if (cls == nullptr) {
             reader.ReadListBegin();
             SkipPropertyList(reader, 0);
             reader.ReadDate();
@@ -157,10 +163,7 @@ void ReadList(vcl::TReader& reader, TExecutionList& list, std::int32_t& skipped)
             ++skipped;
             continue;
         }
-        std::unique_ptr<TIndexingOperation> operation(
-            static_cast<TIndexingOperation*>(vcl::ConstructInstance(cls)));
-        Zem::ReadPersistentProperties(reader, *operation);
-        operation->RefreshTopics();
+        std::unique_ptr<TIndexingOperation> operation = ReadOperation(reader, cls);
         const double time = reader.ReadDate();
         list.AppendLoaded(TOperationEntry{operation.release(), time});
     }
@@ -168,14 +171,8 @@ void ReadList(vcl::TReader& reader, TExecutionList& list, std::int32_t& skipped)
     list.EndLoading();
 }
 
-int SyncAndClose(int fd) {
-    const int synced = ::fsync(fd);
-    const int closed = ::close(fd);
-    return synced != 0 ? synced : closed;
-}
-
-std::string Errno(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+std::string LastError(const char* what) {
+    return std::string(what) + ": " + platform::SystemErrorText(platform::GetLastError());
 }
 
 }  // namespace
@@ -265,36 +262,36 @@ bool DecodeQueueFile(const std::string& bytes, std::string& filerStream, std::st
     return true;
 }
 
-TQueueFileRead LoadQueueFile(const std::string& path, TExecutionList& active,
-                             TExecutionList& pending, std::string& error) {
+TQueueFileRead LoadQueueFile(platform::FileEnv& env, const std::string& path,
+                             TExecutionList& active, TExecutionList& pending, std::string& error) {
     active.ClearAll();
     pending.ClearAll();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
+    const platform::HANDLE file =
+        env.OpenFile(path.c_str(), platform::GENERIC_READ, platform::FILE_SHARE_READ,
+                     platform::OPEN_EXISTING, 0);
+    if (file == platform::INVALID_HANDLE_VALUE) {
+        const std::uint32_t code = platform::GetLastError();
+        if (code == platform::kErrorFileNotFound || code == platform::kErrorPathNotFound) {
             return TQueueFileRead::kMissing;
         }
-        error = Errno("cannot open");
+        error = LastError("cannot open");
         return TQueueFileRead::kDamaged;
     }
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = Errno("cannot read");
-            ::close(fd);
+        std::uint32_t done = 0;
+        if (!env.Read(file, buffer, sizeof buffer, &done)) {
+            error = LastError("cannot read");
+            env.Close(file);
             return TQueueFileRead::kDamaged;
         }
-        if (n == 0) {
+        if (done == 0) {
             break;
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        bytes.append(buffer, done);
     }
-    ::close(fd);
+    env.Close(file);
     std::string filer;
     if (!DecodeQueueFile(bytes, filer, error)) {
         return TQueueFileRead::kDamaged;
@@ -309,57 +306,45 @@ TQueueFileRead LoadQueueFile(const std::string& path, TExecutionList& active,
                                                                     : TQueueFileRead::kDamaged;
 }
 
-void SetQueueFileHook(TQueueFileHook hook) {
-    g_hook.store(hook);
+bool SaveQueueFileBytes(platform::FileEnv& env, const std::string& path,
+                        const std::string& fileBytes, std::string& error) {
+    if (!env.ReplaceFile(path, path + kQueueTempSuffix, fileBytes.data(), fileBytes.size())) {
+        error = LastError("cannot replace the queue file");
+        return false;
+    }
+    return true;
 }
 
-bool SaveQueueFileBytes(const std::string& path, const std::string& fileBytes, std::string& error) {
-    const std::string temp = path + kQueueTempSuffix;
-    const int fd =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        error = Errno("cannot create the temporary queue file");
-        return false;
+std::string EncodeOperation(TIndexingOperation& operation) {
+    vcl::TMemoryStream stream;
+    {
+        Zem::TPersistentWriter writer(stream);
+        writer.WriteString(operation.ClassName());
+        Zem::WritePersistentProperties(writer, operation);
+        writer.FlushBuffer();
     }
-    std::size_t written = 0;
-    bool halfReported = false;
-    while (written < fileBytes.size()) {
-        std::size_t chunk = fileBytes.size() - written;
-        if (!halfReported) {
-            chunk = std::max<std::size_t>(1, fileBytes.size() / 2);
-        }
-        const ssize_t n = ::write(fd, fileBytes.data() + written, chunk);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = Errno("cannot write the temporary queue file");
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-        if (!halfReported) {
-            halfReported = true;
-            AtPoint("tmp-half-written");
-        }
+    std::string bytes(static_cast<std::size_t>(stream.GetSize()), '\0');
+    stream.SetPosition(0);
+    if (!bytes.empty()) {
+        stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     }
-    if (SyncAndClose(fd) != 0) {
-        error = Errno("cannot sync the temporary queue file");
-        ::unlink(temp.c_str());
-        return false;
+    return bytes;
+}
+
+TIndexingOperation* DecodeOperation(const std::string& bytes) {
+    vcl::TMemoryStream stream;
+    if (!bytes.empty()) {
+        stream.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     }
-    AtPoint("tmp-written");
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        error = Errno("cannot replace the queue file");
-        ::unlink(temp.c_str());
-        return false;
+    stream.SetPosition(0);
+    try {
+        Zem::TPersistentReader reader(stream);
+        vcl::TClass cls = OperationClass(reader.ReadString());
+        return cls == nullptr ? nullptr : ReadOperation(reader, cls).release();
+    } catch (const std::exception& e) {
+        Zem::LogUnexpectedException("TExecutionQueue.DecodeOperation", &e);
+        return nullptr;
     }
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    platform::FlushFolder(folder.c_str());
-    AtPoint("replaced");
-    return true;
 }
 
 }  // namespace IndexEngine

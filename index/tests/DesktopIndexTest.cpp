@@ -27,6 +27,7 @@
 #include "index/WordSeparators.h"
 #include "platform/File.h"
 #include "platform/Utf16.h"
+#include "vreltest/LexiconFileSystem.h"
 #include "vreltest/MemoryFileEnv.h"
 #include "vreltest/PowerLossFileEnv.h"
 
@@ -104,20 +105,10 @@ const TestDoc kDocs[] = {
     {u"/docs/e-mail.txt", u"e-mail black-cat", 0, 38050, {}, u""},
 };
 
-// The copy of the file library that the program's lexicon writes through, reached by its C
-// exports.
-void* LexiconFiles() {
-    return ::dlopen("libVrelFile170.so", RTLD_NOW | RTLD_NOLOAD);
-}
-platform::FileEnv& LexiconPosix() {
-    auto posix = reinterpret_cast<VrelFilePosixFileSystemFn>(
-        ::dlsym(LexiconFiles(), "VrelFilePosixFileSystem"));
-    return *static_cast<platform::FileEnv*>(posix());
-}
-void SetLexiconFileSystem(platform::FileEnv* files) {
-    reinterpret_cast<VrelFileSetDefaultFileSystemFn>(
-        ::dlsym(LexiconFiles(), "VrelFileSetDefaultFileSystem"))(files);
-}
+// The copy of the file library that the program's lexicon writes through.
+using platformtest::LexiconFiles;
+using platformtest::LexiconPosix;
+using platformtest::SetLexiconFileSystem;
 
 // Where a test's index lives: on disk with the tests' lexicon (with its fault controls and
 // hooks) or with the program's lexicon library, or in memory with the program's lexicon (the

@@ -1,14 +1,15 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/FileEnv.h"
 #include "platform/SystemError.h"
 
 namespace platform {
@@ -39,38 +40,18 @@ bool ReadWholeFile(const std::string& fileName, std::string& text) {
 }
 
 bool WriteFileAtomically(const std::string& fileName, const std::string& text, unsigned mode) {
-    std::string temp = fileName + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        SetLastErrorFromErrno();
-        return false;
-    }
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
+    // A temporary name of each writer's own: two processes may replace one file at once.
+    static std::atomic<unsigned> writes{0};
+    const std::string temporary =
+        fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(writes.fetch_add(1));
+    return PosixFileEnv().ReplaceFile(fileName, temporary, text.data(), text.size(), [&] {
+        // The file system object makes files for the user alone; this one may be for others.
+        if (::chmod(temporary.c_str(), static_cast<mode_t>(mode)) != 0) {
+            SetLastErrorFromErrno();
+            return false;
         }
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
-    if (!ok) {
-        SetLastErrorFromErrno();
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const std::size_t slash = fileName.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+        return true;
+    });
 }
 
 FileLock::FileLock(const std::string& fileName, bool exclusive) {

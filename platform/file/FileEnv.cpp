@@ -1,8 +1,10 @@
 #include "platform/FileEnv.h"
 
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -62,6 +64,9 @@ public:
 
     std::uint32_t Attributes(const char* path) override { return GetFileAttributes(path); }
     bool Rename(const char* from, const char* to) override { return MoveFile(from, to); }
+    bool RenameReplacing(const char* from, const char* to) override {
+        return ::rename(from, to) == 0 || Failed();
+    }
     bool Delete(const char* path) override { return ::unlink(path) == 0 || Failed(); }
     bool CreateFolder(const char* path) override { return ::mkdir(path, 0700) == 0 || Failed(); }
     bool RemoveFolder(const char* path) override {
@@ -82,7 +87,64 @@ public:
 
 std::atomic<FileEnv*> g_default{nullptr};
 
+// The folder that holds `path`, with its trailing '/'.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
 }  // namespace
+
+bool FileEnv::ReplaceFile(const std::string& path, const std::string& temporary, const void* data,
+                          std::size_t size, const std::function<bool()>& beforeRename,
+                          bool* renamed) {
+    if (renamed != nullptr) {
+        *renamed = false;
+    }
+    // Made anew: whatever has the name (a file left by a save cut off, a link) goes first.
+    Delete(temporary.c_str());
+    const HANDLE file = OpenFile(temporary.c_str(), GENERIC_WRITE, 0, CREATE_NEW, 0);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t written = 0;
+    bool ok = true;
+    while (ok && written < size) {
+        const auto piece =
+            static_cast<std::uint32_t>(std::min<std::size_t>(size - written, 1u << 30));
+        std::uint32_t done = 0;
+        ok = Write(file, bytes + written, piece, &done);
+        if (ok && done == 0) {
+            ok = false;
+            SetLastError(kErrorDiskFull);
+        }
+        written += done;
+    }
+    ok = ok && Sync(file);
+    std::uint32_t error = ok ? kErrorSuccess : GetLastError();
+    if (!Close(file) && ok) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (ok && beforeRename && !beforeRename()) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (ok && !RenameReplacing(temporary.c_str(), path.c_str())) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (!ok) {
+        Delete(temporary.c_str());
+        SetLastError(error);
+        return false;
+    }
+    if (renamed != nullptr) {
+        *renamed = true;
+    }
+    return SyncFolder(FolderOf(path).c_str());
+}
 
 FileEnv& PosixFileEnv() {
     static PosixEnv env;

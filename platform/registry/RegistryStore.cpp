@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/FileEnv.h"
 #include "platform/ProgramFolders.h"
 #include "platform/RegistryFile.h"
 #include "platform/SystemError.h"
@@ -236,60 +237,29 @@ private:
     std::uint32_t Write() {
         const std::string text = FormatRegistryFile(Tree(), kRoots[m_root].name);
         const std::string path = FilePath();
-        const std::string temporary = path + ".tmp";
         Step(WriteStep::kBegin);
-        const int fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
-            return SetLastErrorFromErrno();
-        }
-        std::size_t written = 0;
-        while (written < text.size()) {
-            // Half the text first when a test watches, so that it can stop a writer inside it.
-            const std::size_t piece = m_store.writeHook != nullptr && written == 0
-                                          ? (text.size() + 1) / 2
-                                          : text.size() - written;
-            const ssize_t n = ::write(fd, text.data() + written, piece);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
+        std::uint64_t generation = 0;
+        bool renamed = false;
+        // The generation rises under the lock once the new file is durable, before it takes
+        // the old one's name.
+        PosixFileEnv().ReplaceFile(
+            path, path + ".tmp", text.data(), text.size(),
+            [&] {
+                Step(WriteStep::kSynced);
+                generation = ReadGeneration(m_lockFile) + 1;
+                if (!WriteGeneration(m_lockFile, generation)) {
+                    SetLastErrorFromErrno();
+                    return false;
                 }
-                const std::uint32_t error = SetLastErrorFromErrno();
-                ::close(fd);
-                ::unlink(temporary.c_str());
-                return error;
-            }
-            written += static_cast<std::size_t>(n);
-            if (written < text.size()) {
-                Step(WriteStep::kPartlyWritten);
-            }
+                Step(WriteStep::kGenerationRaised);
+                return true;
+            },
+            &renamed);
+        if (!renamed) {
+            return GetLastError();
         }
-        if (::fsync(fd) != 0) {
-            const std::uint32_t error = SetLastErrorFromErrno();
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return error;
-        }
-        ::close(fd);
-        Step(WriteStep::kSynced);
-        const std::uint64_t generation = ReadGeneration(m_lockFile) + 1;
-        if (!WriteGeneration(m_lockFile, generation)) {
-            const std::uint32_t error = SetLastErrorFromErrno();
-            ::unlink(temporary.c_str());
-            return error;
-        }
-        Step(WriteStep::kGenerationRaised);
-        if (::rename(temporary.c_str(), path.c_str()) != 0) {
-            const std::uint32_t error = SetLastErrorFromErrno();
-            ::unlink(temporary.c_str());
-            return error;
-        }
+        // In place (should the folder's sync have failed, it is still the file others read).
         Step(WriteStep::kRenamed);
-        const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
         m_store.roots[m_root].stamp = StampOf(path);
         m_store.roots[m_root].generation = generation;
         return kErrorSuccess;

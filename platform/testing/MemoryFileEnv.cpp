@@ -515,6 +515,25 @@ bool MemoryFileEnv::Rename(const char* from, const char* to) {
     return true;
 }
 
+bool MemoryFileEnv::RenameReplacing(const char* from, const char* to) {
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        const std::string source = Normal(from);
+        const std::string target = Normal(to);
+        const Entry* existing = Lookup(target);
+        const Entry* moving = Lookup(source);
+        if (existing != nullptr && moving != nullptr && source != target) {
+            // A file over a file, as rename(2) does; folders move only to a free name.
+            if (existing->folder || moving->folder) {
+                return Fail(existing->folder ? platform::kErrorAccessDenied
+                                             : platform::kErrorAlreadyExists);
+            }
+            m_entries.erase(target);
+        }
+    }
+    return Rename(from, to);
+}
+
 bool MemoryFileEnv::Delete(const char* path) {
     std::lock_guard<std::mutex> hold(m_mutex);
     const auto found = Existing(Normal(path));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/SystemError.h"
 
 namespace platformtest {
 
@@ -313,6 +314,13 @@ platform::HANDLE PowerLossFileEnv::OpenFile(const char* path, std::uint32_t acce
 bool PowerLossFileEnv::Write(platform::HANDLE file, const void* data, std::uint32_t size,
                              std::uint32_t* done) {
     m_state.Event('w');
+    std::uint64_t position = 0;
+    if (m_state.NoSpace() && m_base.Seek(file, 0, &position, platform::FILE_CURRENT) &&
+        Grows(file, position, size)) {
+        *done = 0;
+        platform::SetLastError(platform::kErrorDiskFull);
+        return false;
+    }
     const bool ok = m_base.Write(file, data, size, done);
     if (ok && m_writeThrough.count(file) != 0 && m_files.count(file) != 0) {
         m_state.Synced(m_files.at(file));
@@ -320,8 +328,30 @@ bool PowerLossFileEnv::Write(platform::HANDLE file, const void* data, std::uint3
     return ok;
 }
 
+bool PowerLossFileEnv::Grows(platform::HANDLE file, std::uint64_t offset, std::size_t size) {
+    std::uint64_t current = 0;
+    return size > 0 && (!m_base.Size(file, &current) || offset + size > current);
+}
+
+bool PowerLossFileEnv::WriteAt(platform::HANDLE file, const void* data, std::size_t size,
+                               std::uint64_t offset) {
+    m_state.Event('w');
+    if (m_state.NoSpace() && Grows(file, offset, size)) {
+        platform::SetLastError(platform::kErrorDiskFull);
+        return false;
+    }
+    return m_base.WriteAt(file, data, size, offset);
+}
+
 bool PowerLossFileEnv::Truncate(platform::HANDLE file) {
     m_state.Event('w');
+    std::uint64_t position = 0;
+    std::uint64_t size = 0;
+    if (m_state.NoSpace() && m_base.Seek(file, 0, &position, platform::FILE_CURRENT) &&
+        m_base.Size(file, &size) && position > size) {
+        platform::SetLastError(platform::kErrorDiskFull);
+        return false;
+    }
     return m_base.Truncate(file);
 }
 
@@ -342,6 +372,11 @@ bool PowerLossFileEnv::Close(platform::HANDLE handle) {
 
 platform::HANDLE PowerLossFileEnv::Map(platform::HANDLE file, std::uint32_t protect,
                                        std::uint64_t size) {
+    std::uint64_t current = 0;
+    if (m_state.NoSpace() && m_base.Size(file, &current) && size > current) {
+        platform::SetLastError(platform::kErrorDiskFull);
+        return nullptr;
+    }
     const platform::HANDLE mapping = m_base.Map(file, protect, size);
     if (mapping != nullptr) {
         auto found = m_files.find(file);
@@ -391,6 +426,23 @@ bool PowerLossFileEnv::Rename(const char* from, const char* to) {
         m_state.Renamed(from, to);
     }
     return ok;
+}
+
+bool PowerLossFileEnv::RenameReplacing(const char* from, const char* to) {
+    m_state.Event('r');
+    const bool ok = m_base.RenameReplacing(from, to);
+    if (ok) {
+        m_state.Renamed(from, to);
+    }
+    return ok;
+}
+
+bool PowerLossFileEnv::FreeSpace(const char* path, std::uint64_t* available) {
+    if (m_state.NoSpace()) {
+        *available = 0;
+        return true;
+    }
+    return m_base.FreeSpace(path, available);
 }
 
 bool PowerLossFileEnv::Delete(const char* path) {

@@ -4,6 +4,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -257,6 +258,73 @@ TEST_F(ExecutionQueueTest, AFailedCommitIsRetriedAndSavesNoQueueFile) {
     ASSERT_TRUE(Until([&] { return FileExists(folder.Path() + kQueueFileName); }));
 }
 
+// A disk that fills while an operation adds its document: the add fails and the index goes back
+// to its last commit. The operation used to count as finished and was dropped, with the
+// documents of those before it gone too; now all of them run again once there is space.
+TEST_F(ExecutionQueueTest, AFailedWriteQueuesAgainWhatTheIndexLost) {
+    settings.SetInteger("CommitThresholdDocCount", 100);
+    MakeQueue();
+    for (const char* name : {"a", "b"}) {
+        auto* op = new TTestOperation(name, TopicBit(otFiles), iopNormal, name);
+        op->SetDocs(1);
+        queue->Add(op, 0);
+    }
+    auto* filling = new TTestOperation("w", TopicBit(otFiles), iopNormal, "w");
+    filling->SetDocs(1);
+    filling->SetBlock(true);
+    queue->Add(filling, 0);
+    queue->ResumeQueue();
+    ASSERT_TRUE(Until([&] { return TTestOperation::AnyBlocked(); }));
+    ASSERT_EQ(index.Uncommitted(), (Names{"a", "b"}));
+    // The disk fills.
+    index.full = true;
+    index.lowSpace = true;
+    TTestOperation::ReleaseBlocked();
+    ASSERT_TRUE(Until([&] { return lowSpaceCalls == 1; }));
+    EXPECT_EQ(queue->GetState(), qsPaused);
+    EXPECT_TRUE(index.Uncommitted().empty()) << "the index went back to its last commit";
+    EXPECT_EQ(queue->GetActiveCount(), 3);
+    EXPECT_EQ(std::count(ends.begin(), ends.end(),
+                         "The operation did not complete and will continue later"),
+              1);
+    // Space again.
+    index.full = false;
+    index.lowSpace = false;
+    queue->ResumeQueue();
+    ASSERT_TRUE(Until([&] { return OperationLog().Runs().size() == 6 && Idle(); }));
+    EXPECT_EQ(index.rollbacks, 1) << "rolled back again before the next change, once";
+    ASSERT_TRUE(queue->CommitIndex());
+    EXPECT_EQ(index.Committed(), (std::multiset<std::string>{"a", "b", "w"}));
+}
+
+// Ended while the disk is still full: the last commit rolls the broken change back first and
+// keeps the operation queued in the file.
+TEST_F(ExecutionQueueTest, EndedWhileTheDiskIsFullTheBrokenChangeIsRolledBackNotCommitted) {
+    MakeQueue();
+    auto* op = new TTestOperation("a", TopicBit(otFiles), iopNormal, "a");
+    op->SetDocs(1);
+    op->SetBlock(true);
+    queue->Add(op, 0);
+    queue->ResumeQueue();
+    ASSERT_TRUE(Until([&] { return TTestOperation::AnyBlocked(); }));
+    // The disk fills while it runs: its add fails.
+    index.full = true;
+    index.lowSpace = true;
+    TTestOperation::ReleaseBlocked();
+    ASSERT_TRUE(Until([&] { return lowSpaceCalls == 1; }));
+    EXPECT_EQ(index.rollbacks, 0);
+    queue.reset();
+    EXPECT_EQ(index.rollbacks, 1);
+    EXPECT_EQ(index.commits(), 0);
+    TActiveExecutionList active;
+    TPendingExecutionList pending;
+    std::string error;
+    ASSERT_EQ(LoadQueueFile(platform::PosixFileEnv(), folder.Path() + kQueueFileName, active,
+                            pending, error),
+              TQueueFileRead::kRead);
+    EXPECT_EQ(active.Count(), 1) << "still queued";
+}
+
 TEST_F(ExecutionQueueTest, LowDiskSpacePausesTheQueue) {
     MakeQueue();
     index.lowSpace = true;
@@ -450,7 +518,8 @@ TEST_F(ExecutionQueueTest, AQueueThatNeverReadItsFileLeavesItAlone) {
     TActiveExecutionList active;
     TPendingExecutionList pending;
     std::string error;
-    ASSERT_EQ(LoadQueueFile(folder.Path() + kQueueFileName, active, pending, error),
+    ASSERT_EQ(LoadQueueFile(platform::PosixFileEnv(), folder.Path() + kQueueFileName, active,
+                            pending, error),
               TQueueFileRead::kRead);
     ASSERT_EQ(active.Count(), 2);
     EXPECT_EQ(static_cast<TTestOperation*>(active.Entry(0).operation)->GetName(), "keep");

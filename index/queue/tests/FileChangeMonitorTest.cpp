@@ -327,7 +327,9 @@ TEST_F(FileChangeMonitorTest, TheOperationIsKeyedAndSavedByItsProperties) {
     TActiveExecutionList active;
     TPendingExecutionList pending;
     std::string error;
-    ASSERT_EQ(LoadQueueFile(data + kQueueFileName, active, pending, error), TQueueFileRead::kRead);
+    ASSERT_EQ(
+        LoadQueueFile(platform::PosixFileEnv(), data + kQueueFileName, active, pending, error),
+        TQueueFileRead::kRead);
     ASSERT_EQ(pending.Count(), 1);
     auto* op = dynamic_cast<TFileChangedIndexingOperation*>(pending.Entry(0).operation);
     ASSERT_NE(op, nullptr);

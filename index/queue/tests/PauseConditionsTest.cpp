@@ -313,5 +313,45 @@ TEST_F(PauseConditionsTest, ByUserAndLowDiskSpaceComeFirst) {
     hub.RemoveLink(link);
 }
 
+// A pause for low disk space ends by itself once the drive has space again, whether the queue
+// found the drive low or it was low at the start; the drive is looked at only while paused.
+TEST_F(PauseConditionsTest, LowDiskSpaceLiftsOnceThereIsSpaceAgain) {
+    input.available = false;
+    for (const bool lowAtStart : {false, true}) {
+        SCOPED_TRACE(lowAtStart ? "low at the start" : "found low by the queue");
+        lowDisk = lowAtStart;
+        int looks = 0;
+        TExecutionQueuePausedLowDiskSpace low(
+            [&] {
+                ++looks;
+                return lowDisk;
+            },
+            &loop);
+        int lowChanges = 0;
+        low.OnChange = [&](TExecutionQueuePauseStatus&) { ++lowChanges; };
+        if (!lowAtStart) {
+            Run(10 * kLowDiskSpaceRecheckMs);
+            EXPECT_EQ(looks, 1) << "not looked at while it runs";
+            lowDisk = true;
+            low.ReportLow();
+        }
+        ASSERT_TRUE(low.IsPaused());
+        const int before = looks;
+        Run(kLowDiskSpaceRecheckMs);
+        EXPECT_EQ(looks, before + 1);
+        EXPECT_TRUE(low.IsPaused()) << "still low";
+        lowDisk = false;
+        Run(kLowDiskSpaceRecheckMs - 1);
+        EXPECT_TRUE(low.IsPaused());
+        const int changesBefore = lowChanges;
+        Run(1);
+        EXPECT_FALSE(low.IsPaused());
+        EXPECT_EQ(lowChanges, changesBefore + 1);
+        const int lifted = looks;
+        Run(10 * kLowDiskSpaceRecheckMs);
+        EXPECT_EQ(looks, lifted) << "no more looks once it runs";
+    }
+}
+
 }  // namespace
 }  // namespace IndexEngine::testing

@@ -79,14 +79,15 @@ TEST_F(QueueFileTest, RoundTripKeepsPropertiesTimesAndOrder) {
     active.AddEntry({new TTestOperation("normal", TopicBit(otEMails)), 9});
     pending.AddEntry({new TTestOperation("soon", TopicBit(otFiles), iopLow, "key-soon"), 46000.25});
     std::string error;
-    ASSERT_TRUE(SaveQueueFileBytes(folder.Path() + kQueueFileName,
+    ASSERT_TRUE(SaveQueueFileBytes(platform::PosixFileEnv(), folder.Path() + kQueueFileName,
                                    EncodeQueueFile(FilerBytes(active, pending)), error))
         << error;
     EXPECT_FALSE(FileExists(folder.Path() + kQueueFileName + kQueueTempSuffix));
 
     TActiveExecutionList active2;
     TPendingExecutionList pending2;
-    ASSERT_EQ(LoadQueueFile(folder.Path() + kQueueFileName, active2, pending2, error),
+    ASSERT_EQ(LoadQueueFile(platform::PosixFileEnv(), folder.Path() + kQueueFileName, active2,
+                            pending2, error),
               TQueueFileRead::kRead)
         << error;
     ASSERT_EQ(active2.Count(), 2);
@@ -107,7 +108,8 @@ TEST_F(QueueFileTest, MissingFile) {
     TActiveExecutionList active;
     TPendingExecutionList pending;
     std::string error;
-    EXPECT_EQ(LoadQueueFile(folder.Path() + "nothing.dat", active, pending, error),
+    EXPECT_EQ(LoadQueueFile(platform::PosixFileEnv(), folder.Path() + "nothing.dat", active,
+                            pending, error),
               TQueueFileRead::kMissing);
 }
 

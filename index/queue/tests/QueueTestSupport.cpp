@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "Zem/ClassRepository.h"
-#include "platform/AtomicFile.h"
+#include "index/IndexErrors.h"
 
 namespace IndexEngine::testing {
 namespace {
@@ -171,7 +171,8 @@ bool TTestOperation::AnyBlocked() {
     return g_blocked > 0;
 }
 
-TFakeQueueIndex::TFakeQueueIndex(const std::string& file) : m_file(file) {
+TFakeQueueIndex::TFakeQueueIndex(const std::string& file, platform::FileEnv& files)
+    : m_files(files), m_file(file) {
     if (!m_file.empty()) {
         std::ifstream in(m_file);
         std::string name;
@@ -206,7 +207,7 @@ void TFakeQueueIndex::Commit() {
         for (const auto& name : next) {
             text += name + "\n";
         }
-        if (!platform::WriteFileAtomically(m_file, text)) {
+        if (!m_files.ReplaceFile(m_file, m_file + ".tmp", text.data(), text.size())) {
             throw std::runtime_error("index file not written");
         }
     }
@@ -215,8 +216,20 @@ void TFakeQueueIndex::Commit() {
     ++m_commits;
 }
 
+void TFakeQueueIndex::Rollback() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_idCount -= static_cast<std::int32_t>(m_uncommitted.size());
+    m_uncommitted.clear();
+    ++rollbacks;
+}
+
 void TFakeQueueIndex::AddDocument(const std::string& name) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (full.load()) {
+        m_idCount -= static_cast<std::int32_t>(m_uncommitted.size());
+        m_uncommitted.clear();
+        throw EDesktopIndexWriteError("There is not enough space on the disk.", false);
+    }
     m_uncommitted.push_back(name);
     ++m_idCount;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileEnv.h"
 #include "queue/CPUUsageMonitor.h"
 #include "queue/ExecutionQueue.h"
 #include "vreltest/TempFolder.h"
@@ -90,13 +91,17 @@ private:
 void RegisterTestOperations();
 
 // Counts documents; commits keep the names of the documents committed. With a file, the
-// committed names survive in it (written atomically), as an index's would.
+// committed names survive in it (replaced atomically on `files`), as an index's would. While
+// full, an added document fails as on a full disk: the index goes back to its last commit and
+// the add raises EDesktopIndexWriteError.
 class TFakeQueueIndex : public IQueueIndex {
 public:
-    explicit TFakeQueueIndex(const std::string& file = {});
+    explicit TFakeQueueIndex(const std::string& file = {},
+                             platform::FileEnv& files = platform::PosixFileEnv());
     std::int32_t GetDocumentIDCount() override;
     std::int32_t GetDocumentCount() override;
     void Commit() override;
+    void Rollback() override;
     bool IsDiskSpaceLow() override {
         ++spaceChecks;
         return lowSpace.load();
@@ -110,9 +115,12 @@ public:
     std::atomic<bool> lowSpace{false};
     std::atomic<int> spaceChecks{0};
     std::atomic<int> failCommits{0};
+    std::atomic<bool> full{false};
+    std::atomic<int> rollbacks{0};
 
 private:
     std::mutex m_mutex;
+    platform::FileEnv& m_files;
     std::string m_file;
     std::multiset<std::string> m_committed;
     std::vector<std::string> m_uncommitted;

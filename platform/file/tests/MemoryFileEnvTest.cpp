@@ -240,6 +240,43 @@ TEST_P(FileEnvConformanceTest, NamesAndFoldersAreRenamedAndDeletedAsOnDisk) {
     EXPECT_GT(available, 0u);
 }
 
+// The atomic replacement: the new bytes under the old name, no temporary file left; a rename
+// that replaces takes a file's place only; a replacement stopped before its rename, or one in a
+// folder that is not there, leaves everything as it was.
+TEST_P(FileEnvConformanceTest, AReplacementPutsTheNewBytesInPlaceOrChangesNothing) {
+    Put("f", "old bytes");
+    Put("g", "other");
+    ASSERT_TRUE(Env().CreateFolder(Path("sub").c_str()));
+    EXPECT_TRUE(Env().RenameReplacing(Path("g").c_str(), Path("f").c_str()));
+    EXPECT_EQ(Env().Attributes(Path("g").c_str()), 0xFFFFFFFFu);
+    EXPECT_FALSE(Env().RenameReplacing(Path("f").c_str(), Path("sub").c_str()));
+    const std::string bytes(70000, 'n');
+    ASSERT_TRUE(Env().ReplaceFile(Path("f"), Path("f.tmp"), bytes.data(), bytes.size()));
+    EXPECT_EQ(Env().Attributes(Path("f.tmp").c_str()), 0xFFFFFFFFu);
+    auto contents = [&] {
+        const platform::HANDLE file =
+            Open("f", platform::GENERIC_READ, kShareAll, platform::OPEN_EXISTING);
+        EXPECT_NE(file, kInvalid);
+        const std::string read = Get(file, 100000);
+        Env().Close(file);
+        return read;
+    };
+    EXPECT_EQ(contents(), bytes);
+    // Stopped before the rename, with the stopper's error.
+    bool asked = false;
+    EXPECT_FALSE(Env().ReplaceFile(Path("f"), Path("f.tmp"), "x", 1, [&] {
+        asked = true;
+        platform::SetLastError(platform::kErrorWriteFault);
+        return false;
+    }));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(platform::GetLastError(), platform::kErrorWriteFault);
+    EXPECT_EQ(contents(), bytes);
+    EXPECT_EQ(Env().Attributes(Path("f.tmp").c_str()), 0xFFFFFFFFu);
+    EXPECT_FALSE(Env().ReplaceFile(Path("none/f"), Path("none/f.tmp"), "x", 1));
+    EXPECT_EQ(platform::GetLastError(), platform::kErrorFileNotFound);
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, FileEnvConformanceTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Memory" : "Posix";

@@ -12,6 +12,7 @@
 
 #include "platform/File.h"
 #include "platform/FileMapping.h"
+#include "platform/SystemError.h"
 #include "vreltest/TempFolder.h"
 
 namespace platformtest {
@@ -199,6 +200,62 @@ TEST(PowerLossFileEnvCutTest, CutPointsAreEveryCallButWritesAndEveryNthWrite) {
     EXPECT_EQ(CutPoints("wwwwwswwrwd", 3), (std::vector<int>{1, 4, 6, 8, 9, 11}));
     EXPECT_EQ(CutPoints("wsf", 1), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(CutPoints("", 2), std::vector<int>{});
+}
+
+// An atomic replacement cut at any of its calls leaves the old file whole, and the new one once
+// it returned; on a full disk it fails and leaves the old one.
+TEST(PowerLossFileEnvCutTest, AReplacementCutAnywhereLeavesTheOldFileOrTheNew) {
+    const std::string before(1500, 'o');
+    const std::string after(2500, 'n');
+    auto replace = [&](const std::string& root, int cutAt, PowerLossMode mode) {
+        PowerLossState state(root);
+        PowerLossFileEnv env(platform::PosixFileEnv(), state);
+        state.CutAt(cutAt, mode);
+        // The calls after the cut never run.
+        struct PowerLost {};
+        state.OnCut([] { throw PowerLost{}; });
+        try {
+            EXPECT_TRUE(env.ReplaceFile(root + "/f", root + "/f.tmp", after.data(), after.size()));
+        } catch (const PowerLost&) {
+            EXPECT_NE(cutAt, 0);
+        }
+        const std::string calls = state.Calls();
+        if (cutAt == 0) {
+            // Once it returned, the new file is durable.
+            state.LosePower(mode);
+        }
+        return calls;
+    };
+    std::string calls;
+    {
+        TempFolder folder;
+        { std::ofstream(folder / "f", std::ios::binary) << before; }
+        calls = replace(folder.Path(), 0, PowerLossMode::kDrop);
+        EXPECT_EQ(calls, "dwwsrf");
+        EXPECT_EQ(Contents(folder.Path()), (Tree{{"f", after}}));
+    }
+    // Cut at a call, before it is made: up to the folder's sync the old file is what the disk
+    // holds.
+    for (const PowerLossMode mode : {PowerLossMode::kDrop, PowerLossMode::kTear}) {
+        for (const int cutAt : CutPoints(calls, 1)) {
+            TempFolder folder;
+            { std::ofstream(folder / "f", std::ios::binary) << before; }
+            replace(folder.Path(), cutAt, mode);
+            const Tree tree = Contents(folder.Path());
+            EXPECT_EQ(tree, (Tree{{"f", before}})) << PowerLossModeName(mode) << " at " << cutAt;
+        }
+    }
+    TempFolder folder;
+    { std::ofstream(folder / "f", std::ios::binary) << before; }
+    PowerLossState state(folder.Path());
+    PowerLossFileEnv env(platform::PosixFileEnv(), state);
+    state.SetNoSpace(true);
+    std::uint64_t available = 1;
+    EXPECT_TRUE(env.FreeSpace(folder.Path().c_str(), &available));
+    EXPECT_EQ(available, 0u);
+    EXPECT_FALSE(env.ReplaceFile(folder / "f", folder / "f.tmp", after.data(), after.size()));
+    EXPECT_EQ(platform::GetLastError(), platform::kErrorDiskFull);
+    EXPECT_EQ(Contents(folder.Path()), (Tree{{"f", before}}));
 }
 
 }  // namespace

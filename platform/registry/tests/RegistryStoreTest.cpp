@@ -316,7 +316,7 @@ void DieAtStep(WriteStep) {
 // the kill exactly when the new file had taken the old one's name, for a reader that had the
 // tree cached as well as for a fresh one, and with file times too coarse to tell versions apart.
 TEST_F(RegistryStoreTest, AWriterKilledAtAnyStepLeavesTheLastWholeWrite) {
-    constexpr int kSteps = 5;  // the steps of WriteStep
+    constexpr int kSteps = 4;  // the steps of WriteStep
     SetCoarseFileStampsForTests(true);
     HKEY key = Create("Steps");
     std::mt19937 draw(4711);

@@ -13,6 +13,12 @@
 // Because the file is saved only after the index committed, the saved work always covers what
 // the committed index lacks: after a crash no operation is lost; an operation finished after
 // the last commit runs again (its documents were not committed either).
+// A failed write loses nothing either: an operation whose change of the index failed (a full
+// disk) is queued again, and so is every operation finished since the last commit (a failed
+// change rolls the index back to it), as are they all when a commit fails and the index went
+// back. A full disk then pauses the queue until there is space, and the index is rolled back
+// once more before the next operation (its own rollback may have failed on the full disk).
+// The queue file is read and replaced through the file system the queue is given.
 //
 // Threading: Add, Clear, Pause/Resume, PrioritizeTopic, the cancels and the getters from any
 // thread. The handlers run on the user-interface thread (the main loop given) through blocking
@@ -36,6 +42,7 @@
 
 #include "index/IndexingOperation.h"
 #include "platform/Clock.h"
+#include "platform/FileEnv.h"
 #include "platform/MainLoop.h"
 #include "queue/ExecutionLists.h"
 #include "queue/IndexingSettings.h"
@@ -53,21 +60,28 @@ public:
     virtual std::int32_t GetDocumentIDCount() = 0;
     virtual std::int32_t GetDocumentCount() = 0;
     virtual void Commit() = 0;
+    // Takes the index back to its last commit; raises when it cannot.
+    virtual void Rollback() = 0;
     // 50 MB or less free for the user on the index's drive.
     virtual bool IsDiskSpaceLow() = 0;
 };
 
-// The desktop index as the queue's index.
+// The desktop index as the queue's index; the free space is that of the file system the index
+// is on.
 class TDesktopIndexQueueTarget : public IQueueIndex {
 public:
-    explicit TDesktopIndexQueueTarget(TDesktopIndex& index) : m_index(index) {}
+    explicit TDesktopIndexQueueTarget(TDesktopIndex& index,
+                                      platform::FileEnv& files = platform::PosixFileEnv())
+        : m_index(index), m_files(files) {}
     std::int32_t GetDocumentIDCount() override;
     std::int32_t GetDocumentCount() override;
     void Commit() override;
+    void Rollback() override;
     bool IsDiskSpaceLow() override;
 
 private:
     TDesktopIndex& m_index;
+    platform::FileEnv& m_files;
 };
 
 constexpr std::uint64_t kLowDiskSpaceBytes = 52428800;
@@ -75,7 +89,11 @@ constexpr std::uint64_t kLowDiskSpaceBytes = 52428800;
 // by the documents added since (a few kilobytes each).
 constexpr std::uint64_t kDiskSpaceCheckIntervalMs = 1000;
 constexpr std::int32_t kDiskSpaceCheckDocuments = 256;
-bool IsFolderDiskSpaceLow(const std::string& folder);
+// When a change of the index failed with space left on the drive, the operation waits this long
+// before it runs again.
+constexpr std::uint32_t kWriteFailureRetryMs = 60000;
+bool IsFolderDiskSpaceLow(const std::string& folder,
+                          platform::FileEnv& files = platform::PosixFileEnv());
 
 // A failed assertion inside an operation: logged with the operation's class, never fatal to
 // the queue.
@@ -102,10 +120,12 @@ public:
     using TNotifyHandler = std::function<void(TExecutionQueue&)>;
 
     // Created paused; the thread starts with Start and does nothing until the first
-    // ResumeQueue. uiLoop may be null: handlers then run on the queue thread.
+    // ResumeQueue. uiLoop may be null: handlers then run on the queue thread. The queue file is
+    // on `files`, which outlives the queue.
     TExecutionQueue(IQueueIndex& index, platform::TMainLoop* uiLoop,
                     IIndexingSettings& settings = GetIndexingSettings(),
-                    platform::IClock& clock = platform::SystemClock());
+                    platform::IClock& clock = platform::SystemClock(),
+                    platform::FileEnv& files = platform::PosixFileEnv());
     ~TExecutionQueue() override;
 
     // Handlers: set before the first ResumeQueue (the thread reads them from then on).
@@ -154,10 +174,6 @@ public:
     // False when the index did not commit or the queue file was not saved.
     bool CommitIndex();
 
-    // Test hook called at the named points of the thread's work ("index-committed",
-    // "operation-done").
-    std::function<void(const char* point)> TestHook;
-
     static vcl::TClass StaticClass();
     vcl::TClass ClassType() const override { return StaticClass(); }
 
@@ -171,10 +187,14 @@ private:
     void AfterCommitLocked(bool committed);
     // Whether the free space is to be looked at before the next operation.
     bool DiskCheckDueLocked();
+    // The queue pauses itself and tells OnLowDiskSpace.
+    void PauseForLowDiskSpace();
     void CallUI(const std::function<void()>& call);
     void NotifyBegin(const std::string& text, TOperationTopics topics, TIndexingOperation* op);
     void NotifyEnd(const std::string& text, TOperationTopics topics, TIndexingOperation* op);
-    void Hook(const char* point);
+    // Queues again the operations finished since the last commit (their documents may be gone
+    // with a rollback).
+    void RequeueDoneSinceCommit();
     std::uint64_t CommitWaitDeadlineLocked() const;
     void WaitLocked(std::unique_lock<std::mutex>& lock, std::uint32_t timeoutMs,
                     const std::function<bool()>& done);
@@ -184,6 +204,7 @@ private:
     platform::TMainLoop* m_loop;
     IIndexingSettings& m_settings;
     platform::IClock& m_clock;
+    platform::FileEnv& m_files;
     const std::int32_t m_commitDocCount;
     const std::int32_t m_commitTime;
 
@@ -214,6 +235,9 @@ private:
     // kDiskSpaceCheckIntervalMs on the queue's clock or after kDiskSpaceCheckDocuments new
     // documents since the last one; not before every operation.
     bool m_diskCheckDue = true;
+    // A change failed without keeping the index whole: it is rolled back before the next
+    // operation runs.
+    bool m_rollbackDue = false;
     std::uint64_t m_diskCheckMs = 0;
     std::int32_t m_diskCheckIDCount = 0;
     std::string m_lastError;
@@ -223,6 +247,10 @@ private:
     // Guarded by m_bufferMutex.
     bool m_buffering = true;
     std::vector<TOperationEntry> m_startupBuffer;
+
+    // The operations finished since the last commit, as the queue file holds them.
+    std::mutex m_doneMutex;
+    std::vector<std::string> m_doneSinceCommit;  // guarded by m_doneMutex
 
     std::mutex m_currentMutex;
     TIndexingOperation* m_current = nullptr;  // guarded by m_currentMutex

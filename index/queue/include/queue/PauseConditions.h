@@ -91,10 +91,17 @@ private:
     bool m_elapsed = false;
 };
 
+// How often a pause for low disk space looks at the drive again.
+constexpr std::uint32_t kLowDiskSpaceRecheckMs = 15000;
+
 class TExecutionQueuePausedLowDiskSpace : public TExecutionQueuePauseStatus {
 public:
-    // lowTest: the queue's test of the index drive; low at creation pauses at once.
-    explicit TExecutionQueuePausedLowDiskSpace(const std::function<bool()>& lowTest);
+    // lowTest: the queue's test of the index drive; low at creation pauses at once. With a
+    // loop, the pause looks at the drive every kLowDiskSpaceRecheckMs and ends by itself once
+    // there is space again.
+    explicit TExecutionQueuePausedLowDiskSpace(const std::function<bool()>& lowTest,
+                                               platform::TMainLoop* loop = nullptr);
+    ~TExecutionQueuePausedLowDiskSpace() override;
     std::string GetMessage() override { return "Indexing was paused because disk space is low"; }
     std::string GetTitle() override { return "Paused"; }
     bool IsPaused() override { return m_low; }
@@ -104,6 +111,11 @@ public:
 
 private:
     void SendNotification();
+    void StartRecheck();
+    void StopRecheck();
+    std::function<bool()> m_lowTest;
+    platform::TMainLoop* m_loop;
+    platform::TMainLoop::TimerId m_recheck = 0;
     bool m_low = false;
 };
 

@@ -13,6 +13,8 @@
 // operation's properties (a list of name + value entries, then its defined properties), and
 // the time as a date value: the age number (active list) or the due time as a local date-time
 // (pending list).
+// The file is read and replaced through the file system the queue is given (one replacement:
+// platform::FileEnv::ReplaceFile).
 // Reading: an entry of a class that is not registered (or is no indexing operation) is skipped
 // with a log line and the rest of the file is kept. A damaged file (bad tag or version, a value
 // that does not read, a stream that ends early) loads nothing.
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileEnv.h"
 #include "queue/ExecutionLists.h"
 #include "vcl/Stream.h"
 
@@ -47,16 +50,17 @@ std::string EncodeQueueFile(const std::string& filerStream);
 bool DecodeQueueFile(const std::string& bytes, std::string& filerStream, std::string& error);
 
 enum class TQueueFileRead { kRead, kMissing, kDamaged };
-TQueueFileRead LoadQueueFile(const std::string& path, TExecutionList& active,
-                             TExecutionList& pending, std::string& error);
-
-// A test hook called at the named points of a save ("tmp-half-written", "tmp-written",
-// "replaced"); null for none.
-using TQueueFileHook = void (*)(const char* point);
-void SetQueueFileHook(TQueueFileHook hook);
+TQueueFileRead LoadQueueFile(platform::FileEnv& env, const std::string& path,
+                             TExecutionList& active, TExecutionList& pending, std::string& error);
 
 // Writes path + ".tmp" (synced), renames it over path and syncs the folder. False with the
 // reason in error on failure; the temporary file is then removed.
-bool SaveQueueFileBytes(const std::string& path, const std::string& fileBytes, std::string& error);
+bool SaveQueueFileBytes(platform::FileEnv& env, const std::string& path,
+                        const std::string& fileBytes, std::string& error);
+
+// One operation as the file holds it (class name and properties), to be made again later as a
+// new instance; null when its class is no longer registered or the bytes do not read.
+std::string EncodeOperation(TIndexingOperation& operation);
+TIndexingOperation* DecodeOperation(const std::string& bytes);
 
 }  // namespace IndexEngine

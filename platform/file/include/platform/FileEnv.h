@@ -9,8 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/KernelHandle.h"
+#include "platform/SystemError.h"
 
 namespace platform {
 
@@ -50,6 +53,13 @@ public:
     virtual std::uint32_t Attributes(const char* path) = 0;
     // Fails when the target exists.
     virtual bool Rename(const char* from, const char* to) = 0;
+    // Takes the target's place in one step when it exists (a file over a file). A file system
+    // that cannot fails with kErrorNotSupported. (Defined here: the interface keeps no code of
+    // its own, so that the tests' file systems need no copy of this module.)
+    virtual bool RenameReplacing(const char* /*from*/, const char* /*to*/) {
+        SetLastError(kErrorNotSupported);
+        return false;
+    }
     virtual bool Delete(const char* path) = 0;
     // One folder, its parent existing (mode 0700).
     virtual bool CreateFolder(const char* path) = 0;
@@ -59,6 +69,18 @@ public:
     virtual bool SyncFolder(const char* path) = 0;
     // The bytes free to the user on the file system that holds `path`.
     virtual bool FreeSpace(const char* path, std::uint64_t* available) = 0;
+
+    // Replaces the file at `path` by `size` bytes, so that a crash or a power cut at any point
+    // leaves the old file or the new one whole: the bytes go to `temporary` (in the same folder;
+    // one left there is replaced), which is synced and renamed over `path`, and the folder is
+    // synced. `beforeRename`, when given, runs once the temporary file is durable; false from it
+    // stops the replacement with its last error. Every result is checked: on failure the
+    // last error says why, and the temporary file is removed and `path` is as it was, unless
+    // only the folder's sync failed: the new file is in place then (*renamed, when asked, tells
+    // which), but not yet durable.
+    bool ReplaceFile(const std::string& path, const std::string& temporary, const void* data,
+                     std::size_t size, const std::function<bool()>& beforeRename = nullptr,
+                     bool* renamed = nullptr);
 };
 
 // Today's calls of the platform's file module, one for one.

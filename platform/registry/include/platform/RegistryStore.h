@@ -127,7 +127,7 @@ void SetDamagedFileReporter(DamagedFileReporter reporter);
 // For tests. Coarse stamps: the store tells its files' versions apart by size alone, as if file
 // times never changed and renames always reused the inode. The write hook is called at each step
 // of a root file's rewrite (a test may end the process there).
-enum class WriteStep { kBegin, kPartlyWritten, kSynced, kGenerationRaised, kRenamed };
+enum class WriteStep { kBegin, kSynced, kGenerationRaised, kRenamed };
 void SetCoarseFileStampsForTests(bool coarse);
 void SetWriteHookForTests(void (*hook)(WriteStep step));
 

@@ -52,6 +52,7 @@ public:
     bool Unmap(const void* address) override;
     std::uint32_t Attributes(const char* path) override;
     bool Rename(const char* from, const char* to) override;
+    bool RenameReplacing(const char* from, const char* to) override;
     bool Delete(const char* path) override;
     bool CreateFolder(const char* path) override;
     bool RemoveFolder(const char* path) override;

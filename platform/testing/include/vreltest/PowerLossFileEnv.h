@@ -9,6 +9,7 @@
 // Not thread-safe: one thread (the test's) makes every file call while a state is armed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,6 +52,12 @@ public:
     const std::string& Calls() const { return m_calls; }
     // Rewrites the tree to what survives; the model then holds what is on disk.
     void LosePower(PowerLossMode mode);
+    // A full disk: while set, what needs more room (a write past a file's end, a larger size
+    // or mapping) fails with kErrorDiskFull, and the free space is 0. Writes over a file's own
+    // bytes still go through, as on a disk.
+    // (Set from any thread.)
+    void SetNoSpace(bool full) { m_noSpace.store(full); }
+    bool NoSpace() const { return m_noSpace.load(); }
 
     // Reported by the file systems. Paths outside the root are ignored.
     void Event(char kind);
@@ -85,6 +92,7 @@ private:
     int m_cutAt = 0;
     PowerLossMode m_mode = PowerLossMode::kDrop;
     std::function<void()> m_onCut;
+    std::atomic<bool> m_noSpace{false};
 };
 
 // The calls to cut at, from 1: every call that is not a write, and of the writes the first and
@@ -111,10 +119,7 @@ public:
     }
     // A positioned write is never write-through: it waits for the file's next sync.
     bool WriteAt(platform::HANDLE file, const void* data, std::size_t size,
-                 std::uint64_t offset) override {
-        m_state.Event('w');
-        return m_base.WriteAt(file, data, size, offset);
-    }
+                 std::uint64_t offset) override;
     bool Seek(platform::HANDLE file, std::int64_t distance, std::uint64_t* newPosition,
               std::uint32_t method) override {
         return m_base.Seek(file, distance, newPosition, method);
@@ -132,15 +137,16 @@ public:
     bool Unmap(const void* address) override;
     std::uint32_t Attributes(const char* path) override { return m_base.Attributes(path); }
     bool Rename(const char* from, const char* to) override;
+    bool RenameReplacing(const char* from, const char* to) override;
     bool Delete(const char* path) override;
     bool CreateFolder(const char* path) override;
     bool RemoveFolder(const char* path) override;
     bool SyncFolder(const char* path) override;
-    bool FreeSpace(const char* path, std::uint64_t* available) override {
-        return m_base.FreeSpace(path, available);
-    }
+    bool FreeSpace(const char* path, std::uint64_t* available) override;
 
 private:
+    // Whether writing `size` bytes at `offset` makes the file longer.
+    bool Grows(platform::HANDLE file, std::uint64_t offset, std::size_t size);
     struct View {
         std::uint64_t id;
         std::uint64_t offset;
