@@ -104,6 +104,11 @@ private:
     bool RefreshFolderTopics();
 };
 
+// The files that indexing has found and not read yet: every file operation counts from its
+// making (by a folder's pass, a change, or the queue file) until its reading is done or it goes
+// (dropped, a duplicate, the queue cleared). Any thread.
+std::int32_t FilesToRead();
+
 class TBaseFileIndexingOperation : public IndexEngine::TIndexingOperation {
 public:
     TBaseFileIndexingOperation() = default;
@@ -143,6 +148,22 @@ protected:
     std::int32_t LockedFileRetryDelay() const;
 
 private:
+    // One count of FilesToRead, held until the reading is done.
+    class TFileToRead {
+    public:
+        TFileToRead();
+        TFileToRead(const TFileToRead&) = delete;
+        TFileToRead& operator=(const TFileToRead&) = delete;
+        ~TFileToRead() { Done(); }
+        void Done();
+
+    private:
+        bool m_counted = true;
+    };
+
+    bool ReadAndIndex(std::uint32_t& delayMs);
+
+    TFileToRead m_toRead;
     std::string m_fileName;
     double m_fileAge = 0;
     IndexEngine::TOperationTopic m_internalTopic = IndexEngine::otFiles;
