@@ -273,6 +273,15 @@ std::string TFileIndexingOperation::GetStatusText() {
     return "Indexing " + name.substr(slash + 1) + " in " + name.substr(0, slash);
 }
 
+std::string TFileIndexingOperation::GetDoneText() {
+    if (m_contentFailure == Readers::TConversionFailure::kNone) {
+        return "File indexed";
+    }
+    const std::string name = GetFileName();
+    return name.substr(name.rfind('/') + 1) + " was indexed by its name only: the document " +
+           Readers::ConversionFailureText(m_contentFailure);
+}
+
 bool TFileIndexingOperation::CanIndexContent() {
     IFileIndexingFilter& filter = FileIndexingFilter();
     if (!filter.ShouldIndexFile(GetInternalTopic(), GetFileName())) {

@@ -23,6 +23,7 @@
 #include "crawlers/KeywordCollector.h"
 #include "index/IndexingOperation.h"
 #include "index/KeywordSources.h"
+#include "readers/extractors/ConversionTools.h"
 #include "queue/FileChangeMonitor.h"
 
 namespace Crawlers {
@@ -182,7 +183,8 @@ public:
     vcl::TClass ClassType() const override { return StaticClass(); }
 
     std::string GetStatusText() override;
-    std::string GetDoneText() override { return "File indexed"; }
+    // "File indexed", or why a document was indexed without its text.
+    std::string GetDoneText() override;
     bool CanExecute(std::uint32_t& delayMs) override;
 
     TFileIndexingMode IndexingMode() const { return m_indexingMode; }
@@ -215,6 +217,8 @@ private:
 
     TFileIndexingMode m_indexingMode = fimContent;
     bool m_unreadable = false;  // the file may not be read: indexed without content
+    // Why the document's converter gave no text (kNone: it gave it, or none was asked).
+    Readers::TConversionFailure m_contentFailure = Readers::TConversionFailure::kNone;
     TOpenFile m_file;
 };
 
