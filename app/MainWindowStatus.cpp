@@ -100,8 +100,13 @@ void TMainFrm::UpdateStatus() {
         const std::int32_t files = m_services.filesToRead ? m_services.filesToRead() : 0;
         const std::string title = files > 0 ? FilesToGoText(files) : std::string(kUpdatingTitle);
         m_window->SetStatusText(2, title);
-        ShowState(m_operationText.empty() ? std::string("Indexing") : m_operationText,
-                  shell::TTrayState::kRunning, true);
+        const std::string message =
+            m_operationText.empty() ? std::string("Indexing") : m_operationText;
+        // Shown (and logged) once per operation: a later look at the state only refreshes the
+        // figure.
+        if (message != m_keptMessage || m_trayState != shell::TTrayState::kRunning) {
+            ShowState(message, shell::TTrayState::kRunning, true);
+        }
         if (m_log.Shown() && m_status) {
             m_status->SetStatusText(m_log.LastStatus() + "\n" + title);
         }

@@ -486,7 +486,7 @@ TEST_F(MainWindowPauseTest, TheLogOfANewIndexBeginsInOrder) {
     GetAppConfig().UserSection().SetBoolean(UserKeys::AppInitialIndexingDone, false);
     Make();
     m_frm->Start(false);
-    const std::vector<std::string>& lines = m_frm->StatusLog().Lines();
+    const auto& lines = m_frm->StatusLog().Lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(lines[0].find("The program started"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("Indexing has not started yet"), std::string::npos) << lines[1];

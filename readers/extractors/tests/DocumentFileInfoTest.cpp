@@ -102,7 +102,7 @@ TEST_F(DocumentFileInfoTest, ConversionResultsTellWhyADocumentHasNoText) {
     }
     // A truncated PDF (report.pdf cut off by the fixture script) is damaged, not encrypted.
     auto damaged = m_repository.CreateFileInfo(".pdf");
-    EXPECT_THROW(damaged->LoadFromFile(Formats("damaged.pdf"), nullptr),
+    EXPECT_THROW(damaged->LoadFromFile(std::string(VREL_TESTDATA_ROOT) + "/formats/damaged.pdf", nullptr),
                  Readers::EZemFileInfoBadFormatError);
     EXPECT_EQ(static_cast<Readers::TZemFileInfoDocument&>(*damaged).LastFailure(),
               TConversionFailure::kDamaged);

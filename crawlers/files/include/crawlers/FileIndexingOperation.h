@@ -23,7 +23,7 @@
 #include "crawlers/KeywordCollector.h"
 #include "index/IndexingOperation.h"
 #include "index/KeywordSources.h"
-#include "readers/extractors/ConversionTools.h"
+#include "readers/extractors/ConversionFailure.h"
 #include "queue/FileChangeMonitor.h"
 
 namespace Crawlers {

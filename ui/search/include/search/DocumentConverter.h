@@ -9,7 +9,7 @@
 #include <string>
 
 #include "readers/FileInfo.h"
-#include "readers/extractors/ConversionTools.h"
+#include "readers/extractors/ConversionFailure.h"
 
 namespace Readers {
 class TDocumentConverterThread;

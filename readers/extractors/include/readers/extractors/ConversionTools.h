@@ -13,6 +13,7 @@
 
 #include "Zem/TypedList.h"
 #include "platform/Com.h"
+#include "readers/extractors/ConversionFailure.h"
 
 namespace Readers {
 
@@ -21,18 +22,8 @@ constexpr platform::HRESULT kConversionIncompleteCopy = static_cast<platform::HR
 // The libraries' name of the 16-bit little-endian form.
 constexpr std::int32_t kWideCodePage = 1201;
 
-// Why a document gave no text, as the conversion library's result tells it.
-enum class TConversionFailure : std::uint8_t {
-    kNone,         // converted
-    kOther,        // the libraries missing, a step failed, stopped, too slow
-    kEncrypted,    // protected by a password
-    kDamaged,      // truncated or damaged
-    kUnsupported,  // a format, version or character set that the converters do not read
-};
+// Why a document gave no text, by the conversion library's result.
 TConversionFailure ConversionFailureOf(platform::HRESULT result);
-// What it means for the document, after "The document ": "is encrypted (protected by a
-// password)", "is damaged", ...; empty for kNone.
-std::string ConversionFailureText(TConversionFailure failure);
 
 constexpr const char kConversionLibraryFileName[] = "libDocFilters110.so";
 constexpr const char kDetectionLibraryFileName[] = "libVrelDetection170.so";

@@ -18,7 +18,7 @@
 
 #include "Zem/TypedList.h"
 #include "readers/FileInfo.h"
-#include "readers/extractors/ConversionTools.h"
+#include "readers/extractors/ConversionFailure.h"
 #include "vcl/Stream.h"
 
 namespace platform {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "readers/FileInfo.h"
-#include "readers/extractors/ConversionTools.h"
+#include "readers/extractors/ConversionFailure.h"
 
 namespace Readers {
 
