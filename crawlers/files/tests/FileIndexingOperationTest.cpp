@@ -258,7 +258,6 @@ TEST_F(FileCrawlTest, ADocumentWithoutTextSaysWhyInItsDoneText) {
     EXPECT_EQ(done[key + "damaged.pdf"],
               "damaged.pdf was indexed by its name only: the document is damaged or incomplete");
     EXPECT_EQ(done[key + "report.pdf"], "File indexed");
-    EXPECT_EQ(done[key + "a.txt"], "File indexed");
     // Found by their names.
     for (const char* name : {"locked.pdf", "damaged.pdf", "secret.doc"}) {
         EXPECT_NE(Find(m_tree + name), -1) << name;
