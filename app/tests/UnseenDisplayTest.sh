@@ -61,7 +61,7 @@ done <<'QUERIES'
 "unbalanced	searched
 a AND (	error
 表示の設定	language
-party 🎉	symbols
+🎉	symbols
 QUERIES
 # The options and the about window asked for on the unseen display are refused at once, with
 # the reason, so that a caller can tell that nothing was shown.
