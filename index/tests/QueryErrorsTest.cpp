@@ -49,9 +49,9 @@ TEST(QueryErrorsTest, ACodePageThatHoldsTheWordsIsNoReason) {
 
 // Parentheses nest as deep as the limit, and no deeper: the parser's descent is bounded.
 TEST(QueryErrorsTest, NestingIsBoundedAtTheLimit) {
-    for (const auto& [depth, builds] : {std::pair{kMaxQueryNesting, true},
-                                        std::pair{kMaxQueryNesting + 1, false},
-                                        std::pair{std::int32_t{10000}, false}}) {
+    for (const auto& [depth, builds] :
+         {std::pair{kMaxQueryNesting, true}, std::pair{kMaxQueryNesting + 1, false},
+          std::pair{std::int32_t{10000}, false}}) {
         TTokenList tokens;
         ASSERT_TRUE(TokenizeQuery(platform::WideToAnsi(Nested(depth)), tokens));
         EXPECT_EQ(BuildSyntaxTree(tokens) != nullptr, builds) << depth;

@@ -23,8 +23,8 @@ namespace {
 
 using ExtractorsTest::ReadFile;
 using ExtractorsTest::Utf8OfWideBytes;
-using Readers::TDocumentConverterThread;
 using Readers::TConversionFailure;
+using Readers::TDocumentConverterThread;
 
 std::string Docfilters(const std::string& name) {
     return std::string(VREL_TESTDATA_ROOT) + "/docfilters/" + name;
@@ -211,10 +211,9 @@ TEST_F(DocumentConverterThreadTest, AnErrorTellsEncryptedDamagedAndOtherFailures
     WaitForReports(3);
     m_thread->Request(::testing::TempDir() + "absent.doc", u"application/msword", false, true);
     WaitForReports(4);
-    EXPECT_EQ(m_failures,
-              (std::vector<TConversionFailure>{
-                  TConversionFailure::kEncrypted, TConversionFailure::kEncrypted,
-                  TConversionFailure::kDamaged, TConversionFailure::kOther}));
+    EXPECT_EQ(m_failures, (std::vector<TConversionFailure>{
+                              TConversionFailure::kEncrypted, TConversionFailure::kEncrypted,
+                              TConversionFailure::kDamaged, TConversionFailure::kOther}));
 }
 
 TEST_F(DocumentConverterThreadTest, FileInfoRequestHandsOverItsContent) {

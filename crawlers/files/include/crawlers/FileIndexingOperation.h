@@ -23,8 +23,8 @@
 #include "crawlers/KeywordCollector.h"
 #include "index/IndexingOperation.h"
 #include "index/KeywordSources.h"
-#include "readers/extractors/ConversionFailure.h"
 #include "queue/FileChangeMonitor.h"
+#include "readers/extractors/ConversionFailure.h"
 
 namespace Crawlers {
 

@@ -81,13 +81,13 @@ private:
     std::u16string m_mimeType;     // guarded by m_mutex
     bool m_wantText = false;       // guarded by m_mutex
     bool m_wantHtml = false;       // guarded by m_mutex
-    std::unique_ptr<TZemFileInfo> m_pendingFileInfo;  // guarded by m_mutex
-    TConvertedHandler m_onConverted;                  // guarded by m_mutex
-    TFileInfoLoadedHandler m_onFileInfoLoaded;        // guarded by m_mutex
-    TErrorHandler m_onError;                          // guarded by m_mutex
+    std::unique_ptr<TZemFileInfo> m_pendingFileInfo;               // guarded by m_mutex
+    TConvertedHandler m_onConverted;                               // guarded by m_mutex
+    TFileInfoLoadedHandler m_onFileInfoLoaded;                     // guarded by m_mutex
+    TErrorHandler m_onError;                                       // guarded by m_mutex
     TConversionFailure m_lastFailure = TConversionFailure::kNone;  // guarded by m_mutex
-    std::function<void()> m_beforeRunHook;            // guarded by m_mutex
-    std::set<std::string> m_temporaryFiles;           // guarded by m_mutex
+    std::function<void()> m_beforeRunHook;                         // guarded by m_mutex
+    std::set<std::string> m_temporaryFiles;                        // guarded by m_mutex
 
     // The stop flag of the converters: set by Cancel, read by the running conversion.
     bool m_cancelled = false;
