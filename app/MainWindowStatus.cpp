@@ -114,6 +114,8 @@ void TMainFrm::UpdateStatus() {
         m_window->SetStatusText(2, std::string());
         ShowState("Saving the index", shell::TTrayState::kRunning, true);
     } else {
+        // The next pass names its own operation.
+        m_operationText.clear();
         m_window->SetStatusText(2, std::string());
         ShowState(IdleMessage(m_firstPassWaiting), shell::TTrayState::kIdle, true);
     }
