@@ -243,6 +243,11 @@ HRESULT TQuorDesktopSearchKernel::ShowOptionsDialog(std::int32_t tab) {
         if (!HasWindow()) {
             return E_FAIL;
         }
+        // A dialog that nobody would see is not opened: the caller learns why.
+        m_errorText = m_window->DialogsUnseenReason();
+        if (!m_errorText.empty()) {
+            return E_FAIL;
+        }
         m_window->OpenOptionsLater(OptionsPageOfTab(tab));
         return S_OK;
     });
@@ -261,6 +266,10 @@ HRESULT TQuorDesktopSearchKernel::ShowStatusDialog() {
 HRESULT TQuorDesktopSearchKernel::ShowAboutDialog() {
     return Guard([&] {
         if (!HasWindow()) {
+            return E_FAIL;
+        }
+        m_errorText = m_window->DialogsUnseenReason();
+        if (!m_errorText.empty()) {
             return E_FAIL;
         }
         m_window->ShowAboutLater();

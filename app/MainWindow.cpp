@@ -17,6 +17,7 @@
 #include "appconfig/AppConfig.h"
 #include "appconfig/BrandedResources.h"
 #include "appconfig/Branding.h"
+#include "gui/Screen.h"
 #include "platform/Launch.h"
 #include "platform/RegistryStore.h"
 #include "queue/IndexRefresh.h"
@@ -176,7 +177,7 @@ TMainFrm::TMainFrm(TMainFrmServices services)
     }
     m_tray->AddMenuItem(kTrayExit, "Exit");
     m_pausedByUser = GetAppConfig().UserSection().GetBoolean(UserKeys::IndexingPausedByUser);
-    LogIndexingStatus("Indexing started");
+    LogIndexingStatus("The program started");
     // What a run that was killed left in the temporary folder goes as the clerk starts.
     Zem::TTempFilesClerk& clerk = Zem::GetTempFilesClerk();
     if (!clerk.IsInitialized()) {
@@ -745,8 +746,14 @@ void TMainFrm::ShowFrameResults(std::int32_t index) {
     }
     const std::vector<std::string> lines = frame.ResultLines();
     m_window->SetResults(index, lines);
-    m_window->SetStatusText(
-        0, frame.ListsResults() ? std::to_string(lines.size()) + " result(s)" : std::string());
+    m_window->SetStatusText(0, frame.ListsResults()
+                                   ? ResultCountText(static_cast<std::int64_t>(lines.size()))
+                                   : std::string());
+}
+
+// The count of a category's results in the forms of the frames' own ("1 item", "2 items").
+std::string ResultCountText(std::int64_t count) {
+    return search::FormatCount(count) + (count == 1 ? " item" : " items");
 }
 
 void TMainFrm::UpdateStatusText() {
@@ -757,7 +764,7 @@ void TMainFrm::UpdateStatusText() {
     ISearchFrame& frame = *m_frames[static_cast<std::size_t>(index)];
     std::string text = frame.StatusText();
     if (text.empty() && frame.ListsResults()) {
-        text = std::to_string(frame.ResultLines().size()) + " result(s)";
+        text = ResultCountText(static_cast<std::int64_t>(frame.ResultLines().size()));
     }
     m_window->SetStatusText(0, text);
 }
@@ -989,8 +996,10 @@ void TMainFrm::ShowWebNotice(const std::string& text) {
                                [&text](TWebPageView& page) { page.ShowNotice(text); });
     if (view != nullptr) {
         m_window->ShowHostedView(view);
-        // As beside a web page: no category page shows, no category button stays down.
+        // As beside a web page: no category page shows, no category button stays down, and no
+        // category's count stays in the status bar.
         m_window->SetCategoryButtonDown(-1);
+        m_window->SetStatusText(0, std::string());
     }
 }
 
@@ -1006,8 +1015,10 @@ void TMainFrm::OpenWebPage(const std::string& url) {
                                [&url](TWebPageView& page) { page.Navigate(url); });
     if (view != nullptr) {
         m_window->ShowHostedView(view);
-        // No category page shows beside the web page: no category button stays down.
+        // No category page shows beside the web page: no category button stays down, and no
+        // category's count stays in the status bar.
         m_window->SetCategoryButtonDown(-1);
+        m_window->SetStatusText(0, std::string());
         return;
     }
     if (m_services.openUrlInBrowser) {
@@ -1026,6 +1037,15 @@ void TMainFrm::ShowAboutLater() {
     if (m_services.showAbout) {
         Later([this] { m_services.showAbout(); }, 50);
     }
+}
+
+std::string TMainFrm::DialogsUnseenReason() const {
+    if (gui::BoxesSeen()) {
+        return {};
+    }
+    return gui::DisplayUnseen()
+               ? "Not shown: the program runs on a display that nobody sees (VREL_DISPLAY_UNSEEN=1)"
+               : "Not shown: the program runs without a display on screen (an offscreen platform)";
 }
 
 std::int32_t TMainFrm::ApplicationHandle() const {

@@ -23,6 +23,8 @@ namespace {
 constexpr char kIdleMessage[] = "The index is up to date";
 constexpr char kIdleTitle[] = "Idle";
 constexpr char kNotIndexedMessage[] = "Indexing has not started yet";
+// The running state's title while no file waits to be read (a folder listed, mail read).
+constexpr char kUpdatingTitle[] = "Updating the index";
 
 // Idle, the index is up to date only once its first indexing has run (firstPassWaiting: it
 // was queued in this run and has not run to its end yet).
@@ -34,6 +36,10 @@ const char* IdleMessage(bool firstPassWaiting) {
 }
 
 }  // namespace
+
+std::string FilesToGoText(std::int64_t count) {
+    return search::FormatCount(count) + (count == 1 ? " file to go" : " files to go");
+}
 
 void TMainFrm::ShowState(const std::string& message, const std::string& title,
                          shell::TTrayState state, bool keep) {
@@ -93,14 +99,49 @@ void TMainFrm::UpdateStatus() {
         ShowState("Indexing was paused because disk space is low", shell::TTrayState::kPaused,
                   false);
     } else if (state == TIndexingState::kRunning) {
-        ShowState("Indexing", shell::TTrayState::kRunning, true);
-        m_window->SetStatusText(2, std::to_string(pending) + " item(s) to go");
+        // What runs (the file and its folder), and the files that the pass has still to read.
+        const std::int32_t files = m_services.filesToRead ? m_services.filesToRead() : 0;
+        const std::string title = files > 0 ? FilesToGoText(files) : std::string(kUpdatingTitle);
+        m_window->SetStatusText(2, title);
+        const std::string message =
+            m_operationText.empty() ? std::string("Indexing") : m_operationText;
+        // Shown (and logged) once per operation: a later look at the state only refreshes the
+        // figure.
+        if (message != m_keptMessage || m_trayState != shell::TTrayState::kRunning) {
+            ShowState(message, shell::TTrayState::kRunning, true);
+        }
+        if (m_log.Shown() && m_status) {
+            m_status->SetStatusText(m_log.LastStatus() + "\n" + title);
+        }
     } else if (state == TIndexingState::kCommitting) {
         m_window->SetStatusText(2, std::string());
         ShowState("Saving the index", shell::TTrayState::kRunning, true);
     } else {
+        // The next pass names its own operation.
+        m_operationText.clear();
         m_window->SetStatusText(2, std::string());
         ShowState(IdleMessage(m_firstPassWaiting), shell::TTrayState::kIdle, true);
+    }
+}
+
+void TMainFrm::OperationStarted(const std::string& statusText) {
+    if (m_destroying) {
+        return;
+    }
+    m_operationText = statusText;
+    const bool paused = m_conditions != nullptr ? m_conditions->IsPaused()
+                                                : m_pausedByUser || (m_services.lowDiskSpace &&
+                                                                     m_services.lowDiskSpace());
+    if (paused) {
+        LogIndexingStatus(statusText);
+    } else {
+        UpdateStatus();
+    }
+}
+
+void TMainFrm::OperationEnded(const std::string& doneText) {
+    if (!m_destroying) {
+        LogIndexingStatus(doneText);
     }
 }
 

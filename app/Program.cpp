@@ -34,6 +34,7 @@
 #include "appconfig/Branding.h"
 #include "appconfig/InstallId.h"
 #include "appconfig/VersionInfo.h"
+#include "crawlers/FileIndexingOperation.h"
 #include "crawlers/mail/OutlookChangeMonitor.h"
 #include "gui/Screen.h"
 #include "index/IndexErrors.h"
@@ -247,6 +248,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     ConnectUpdateServices(services);
     services.queueState = [&queue] { return StateOf(&queue); };
     services.pendingCount = [&queue] { return queue.GetPendingCount(); };
+    services.filesToRead = [] { return Crawlers::FilesToRead(); };
     // Held: the running operation is aborted (it runs again later).
     services.applyPause = [&queue](bool paused) {
         if (paused) {
@@ -354,8 +356,19 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
         }
     };
     queue.OnIdle = [tellWindow](TExecutionQueue&) { tellWindow(); };
-    queue.OnOperationBegin = [tellWindow](const std::string&, std::uint16_t, TIndexingOperation*) {
+    // On the window's thread, the queue waiting: the operation's texts reach the window at once.
+    queue.OnOperationBegin = [tellWindow, frm, alive](const std::string& text, std::uint16_t,
+                                                      TIndexingOperation*) {
+        if (alive->load()) {
+            frm->OperationStarted(text);
+        }
         tellWindow();
+    };
+    queue.OnOperationEnd = [frm, alive](const std::string& text, std::uint16_t,
+                                        TIndexingOperation*) {
+        if (alive->load()) {
+            frm->OperationEnded(text);
+        }
     };
     queue.OnLowDiskSpace = [pause, alive](TExecutionQueue&) {
         if (alive->load()) {

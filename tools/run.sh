@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up and builds everything, then starts the desktop search program. It indexes the user's
-# default folders (Desktop, Documents, Downloads, Music, Pictures, Videos) in the background and shows its
-# window; a second start hands its words to the running one ("tools/run.sh files report"), from
-# any terminal of the same user.
+# default folders (Desktop, Documents, Downloads, Music, Pictures, Videos) in the background and
+# shows its window; a second start hands its words to the running one ("tools/run.sh files
+# report"), from any terminal of the same user.
+# The first run builds the whole tree (1,199 steps: about 7 minutes at 15 parallel jobs, 35 at
+# 4); JOBS=n sets the build's parallel jobs (every core by default).
 # Without a display it runs under Xvfb. Without a session bus it uses the bus of a program that
 # an earlier run.sh started and that still runs (its address is kept in the user's runtime
 # folder, readable by the user alone, while that run lasts), else it starts one of its own,

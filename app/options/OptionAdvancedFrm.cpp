@@ -84,7 +84,9 @@ bool IsValidExtension(const std::string& extension) {
 // ---------------------------------------------------------------------------------------------
 
 TFileExtensionEditFrm::TFileExtensionEditFrm()
-    : ExtensionEdit(this),
+    : Label1(this, "File name extension to index, such as *.log or .log:"),
+      ExtensionEdit(this),
+      KindLbl(this, "Index the files of this type:"),
       NameOnlyBtn(this, "&Name only"),
       TextBtn(this, "As &text"),
       MusicBtn(this, "&Music"),
@@ -93,21 +95,25 @@ TFileExtensionEditFrm::TFileExtensionEditFrm()
       OKBtn(this, "OK"),
       CancelBtn(this, "Cancel") {
     SetCaption("Add a file type");
-    ExtensionEdit.SetBounds(12, 12, 200, 24);
-    std::int32_t top = 44;
+    Label1.SetBounds(12, 10, 240, 36);
+    Label1.SetWordWrap(true);
+    ExtensionEdit.SetBounds(12, 48, 240, 24);
+    ExtensionEdit.SetHint(Label1.Text());
+    KindLbl.SetBounds(12, 82, 240, 18);
+    std::int32_t top = 102;
     for (toolkit::TRadioButton95* button :
          {&NameOnlyBtn, &TextBtn, &MusicBtn, &PictureBtn, &VideoBtn}) {
-        button->SetBounds(12, top, 200, 22);
+        button->SetBounds(24, top, 228, 22);
         button->onClick = [this] { Check(); };
         top += 24;
     }
-    OKBtn.SetBounds(56, top + 8, 76, 26);
-    CancelBtn.SetBounds(136, top + 8, 76, 26);
+    OKBtn.SetBounds(96, top + 8, 76, 26);
+    CancelBtn.SetBounds(176, top + 8, 76, 26);
     OKBtn.SetDefault(true);
     OKBtn.onClick = [this] { EndModal(forms::mrOk); };
     CancelBtn.onClick = [this] { EndModal(forms::mrCancel); };
     ExtensionEdit.onChange = [this] { Check(); };
-    SetClientSize(224, top + 44);
+    SetClientSize(264, top + 44);
     SetKind(1);
 }
 

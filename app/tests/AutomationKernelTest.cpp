@@ -48,6 +48,28 @@ TEST_F(AutomationKernelTest, OptionsPagesWithEmailsOnTheirOwnPage) {
     }
 }
 
+// On a display nobody sees, the options and the about window answered success and showed
+// nothing: the caller now gets an error that says why, and nothing is asked of the window.
+TEST_F(AutomationKernelTest, DialogsThatNobodyWouldSeeAnswerWhy) {
+    window.unseenReason = "Not shown: the program runs on a display that nobody sees";
+    for (const char* method : {"ShowOptionsDialog", "ShowAboutDialog"}) {
+        window.calls.clear();
+        const auto reply =
+            std::string(method) == "ShowAboutDialog"
+                ? kernel.HandleBusCall(method, {})
+                : kernel.HandleBusCall(method, {platform::bus::TValue{std::int32_t{1}}});
+        EXPECT_EQ(reply.errorName, "org.talvoren.DesktopSearch.Error.E_FAIL") << method;
+        EXPECT_EQ(reply.errorMessage,
+                  "0x80004005: Not shown: the program runs on a display that nobody sees")
+            << method;
+        EXPECT_TRUE(window.calls.empty()) << method;
+    }
+    // Seen again: both open, and a later call's error text is not left from before.
+    window.unseenReason.clear();
+    EXPECT_FALSE(kernel.HandleBusCall("ShowAboutDialog", {}).Failed());
+    EXPECT_EQ(window.calls, std::vector<std::string>{"ShowAboutLater"});
+}
+
 TEST_F(AutomationKernelTest, EveryMethodFailsWithoutAMainWindow) {
     window.exists = false;
     std::string text = "x";

@@ -171,16 +171,18 @@ def texts():
     ]
     # Queries that do not parse: answered at once with the query's error text.
     invalid = [
-        ("ExecuteSearch", "is", (2, "(" * mega)),
-        ("ExecuteSearch", "is", (2, "\"" * mega)),
-        ("ExecuteSearch", "is", (2, "zebra AND (")),
+        ("ExecuteSearch", "is", (2, "(" * mega), b"parentheses too deeply"),
+        ("ExecuteSearch", "is", (2, "\"" * mega), b"query is not valid"),
+        ("ExecuteSearch", "is", (2, "zebra AND ("), b"query is not valid"),
+        ("ExecuteSearch", "is", (2, "(" * 10000 + "zebra" + ")" * 10000),
+         b"parentheses too deeply"),
     ]
     bus.sock.settimeout(120)
-    for method, sig, values in invalid:
+    for method, sig, values, says in invalid:
         bus.call(method, sig, *values)
         got = expect(bus, f"invalid {method} of {len(str(values))} characters", 3,
                      "org.talvoren.DesktopSearch.Error.E_FAIL")
-        if b"query is not valid" not in string_of(got[4]):
+        if says not in string_of(got[4]):
             raise SystemExit("no query error text: " + repr(string_of(got[4])[:200]))
     # Then the valid ones, the last of which leaves results for the report.
     for method, sig, values in ok:

@@ -203,7 +203,10 @@ TEST_F(CategoryToolbarTest, WithoutABrandsAddressTheWebButtonSaysSoAndRequestsNo
     Make();
     m_frm->Start(false);
     TQuorDesktopSearchKernel kernel(m_frm.get(), "/prog", nullptr);
+    // The count of the tab before stayed in the status bar beside the notice.
+    m_frm->Window().SetStatusText(0, "3 items");
     ASSERT_TRUE(m_frm->Window().ClickCategoryButton(0));
+    EXPECT_EQ(m_frm->Window().StatusText(0), "");
     ASSERT_EQ(kernel.ExecuteSearch2(tabWeb, "zebra", 0), platform::S_OK);
     ASSERT_TRUE(m_frm->Window().ClickCategoryButton(0));
     EXPECT_TRUE(m_pages.empty());

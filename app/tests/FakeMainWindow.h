@@ -60,6 +60,7 @@ public:
         Log("OpenOptionsLater " + std::to_string(page));
     }
     void ShowAboutLater() override { Log("ShowAboutLater"); }
+    std::string DialogsUnseenReason() const override { return unseenReason; }
     void ShowIndexStatusWindow() override { Log("ShowIndexStatusWindow"); }
     void RefreshTopic(std::int32_t topic, bool full) override {
         Log("RefreshTopic " + std::to_string(topic), full);
@@ -92,6 +93,7 @@ public:
     // What a search answers as its failure (an invalid query), empty: it runs.
     std::string searchError;
     std::string message;
+    std::string unseenReason;
     TIndexingState state = TIndexingState::kIdle;
     std::map<std::string, TFakeFrame> frames;
     std::vector<std::string> calls;

@@ -90,6 +90,7 @@ protected:
         };
         services.queueState = [this] { return m_state; };
         services.pendingCount = [this] { return m_pending; };
+        services.filesToRead = [this] { return m_filesToRead; };
         services.applyPause = [this](bool paused) {
             m_calls.push_back(paused ? "pause" : "resume");
         };
@@ -178,6 +179,7 @@ protected:
     std::vector<bool> m_clientsPaused;
     TIndexingState m_state = TIndexingState::kIdle;
     std::int32_t m_pending = 0;
+    std::int32_t m_filesToRead = 0;
     bool m_diskLow = false;
     bool m_trayHost = false;
     bool m_active = false;
@@ -476,6 +478,69 @@ TEST_F(MainWindowPauseTest, ANewIndexIsNotUpToDateBeforeItsFirstIndexing) {
     m_pending = 0;
     m_frm->IndexingStateChanged();
     EXPECT_EQ(m_frm->Window().StatusText(1), "The index is up to date");
+}
+
+// A running pass said "Indexing" and "0 item(s) to go" throughout: the figure counted the
+// queue's waiting operations, and a folder's pass is one.
+TEST_F(MainWindowPauseTest, ARunningPassShowsWhatItReadsAndTheFilesItHasToGo) {
+    Make();
+    m_frm->Start(false);
+    EndStartupDelay();
+    m_frm->ShowIndexStatusWindow();
+    m_state = TIndexingState::kRunning;
+    m_filesToRead = 0;
+    m_frm->OperationStarted("Indexing folder /home/u/Papers/");
+    EXPECT_EQ(m_frm->Window().StatusText(1), "Indexing folder /home/u/Papers/");
+    EXPECT_EQ(m_frm->Window().StatusText(2), "Updating the index");
+    // The folder's pass found 1,000 files: the figure falls with each one read.
+    for (std::int32_t left = 1000; left > 0; --left) {
+        m_filesToRead = left;
+        const std::string text = "Indexing f" + std::to_string(left) + ".txt in /home/u/Papers";
+        m_frm->OperationStarted(text);
+        ASSERT_EQ(m_frm->Window().StatusText(1), text);
+        ASSERT_EQ(m_frm->Window().StatusText(2), FilesToGoText(left));
+        ASSERT_EQ(m_frm->StatusMessage(), text);
+        ASSERT_EQ(m_frm->StatusWindow().StatusText(), text + "\n" + FilesToGoText(left));
+        m_frm->OperationEnded("File indexed");
+    }
+    EXPECT_EQ(FilesToGoText(1000), "1,000 files to go");
+    EXPECT_EQ(FilesToGoText(1), "1 file to go");
+    m_filesToRead = 0;
+    m_state = TIndexingState::kIdle;
+    m_frm->IndexingStateChanged();
+    EXPECT_EQ(m_frm->Window().StatusText(1), "The index is up to date");
+    EXPECT_EQ(m_frm->Window().StatusText(2), "");
+    // The log holds the reading and the done texts, the newest last.
+    const std::vector<std::string>& lines = m_frm->StatusWindow().Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[lines.size() - 3].find("Indexing f1.txt in /home/u/Papers"), std::string::npos);
+    EXPECT_NE(lines[lines.size() - 2].find("File indexed"), std::string::npos);
+    EXPECT_NE(lines.back().find("The index is up to date"), std::string::npos);
+}
+
+// A paused queue's operation is logged and changes nothing on screen.
+TEST_F(MainWindowPauseTest, AnOperationThatStartsWhilePausedIsOnlyLogged) {
+    Make();
+    m_frm->Start(false);
+    m_frm->SetPausedByUser(true);
+    const std::string shown = m_frm->Window().StatusText(1);
+    m_frm->OperationStarted("Indexing a.txt in /home/u");
+    EXPECT_EQ(m_frm->Window().StatusText(1), shown);
+    EXPECT_EQ(m_frm->StatusLog().LastStatus(), "Indexing a.txt in /home/u");
+}
+
+// The log began "Indexing started", then "Indexing has not started yet".
+TEST_F(MainWindowPauseTest, TheLogOfANewIndexBeginsInOrder) {
+    GetAppConfig().UserSection().SetBoolean(UserKeys::AppInitialIndexingDone, false);
+    Make();
+    m_frm->Start(false);
+    const auto& lines = m_frm->StatusLog().Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("The program started"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("Indexing has not started yet"), std::string::npos) << lines[1];
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("Indexing started"), std::string::npos) << line;
+    }
 }
 
 TEST_F(MainWindowPauseTest, TheFirstResumeQueuesTheWholeIndexOnce) {

@@ -211,7 +211,15 @@ TEST_F(MainWindowTest, MinimisingEmptiesTheQueriesAndResultsOfThePlaceholderTabs
     EXPECT_EQ(m_frm->Window().Query(pictures), "");
     EXPECT_TRUE(m_frm->Window().Results(pictures).empty());
     EXPECT_TRUE(m_frm->Window().Results(files).empty());
-    EXPECT_EQ(m_frm->Window().StatusText(0), "0 result(s)");
+    EXPECT_EQ(m_frm->Window().StatusText(0), "0 items");
+}
+
+// The status bar said "0 result(s)" beside the list's own plural forms.
+TEST(MainWindowCountsTest, CountsTakeTheFramesPluralForms) {
+    EXPECT_EQ(ResultCountText(0), "0 items");
+    EXPECT_EQ(ResultCountText(1), "1 item");
+    EXPECT_EQ(ResultCountText(2), "2 items");
+    EXPECT_EQ(ResultCountText(1200), "1,200 items");
 }
 
 // F1 asks the help controller for the page of the active category, or of the category button

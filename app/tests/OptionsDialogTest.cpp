@@ -601,6 +601,14 @@ TEST_F(OptionsPagesTest, TheFileTypeTableReadsTheListsAndWritesThemBack) {
             THands hands;
             hands.hands["Add a file type"] = [](forms::TForm& form) {
                 auto& dialog = static_cast<TFileExtensionEditFrm&>(form);
+                // The box was unlabelled: a label above it says what to type, and the buttons
+                // below have theirs.
+                EXPECT_NE(dialog.Label1.Text().find("extension"), std::string::npos);
+                EXPECT_NE(dialog.Label1.Text().find("*.log"), std::string::npos);
+                EXPECT_LE(dialog.Label1.Top() + dialog.Label1.Height(), dialog.ExtensionEdit.Top());
+                EXPECT_EQ(dialog.ExtensionEdit.Hint(), dialog.Label1.Text());
+                EXPECT_FALSE(dialog.KindLbl.Text().empty());
+                EXPECT_LE(dialog.KindLbl.Top() + dialog.KindLbl.Height(), dialog.NameOnlyBtn.Top());
                 dialog.ExtensionEdit.Type("log");
                 dialog.TextBtn.Click();
                 EXPECT_TRUE(dialog.OKBtn.Enabled());

@@ -95,7 +95,9 @@ out="$(dbus-send --session --print-reply --dest=org.talvoren.DesktopSearch /org/
        $iface.RetrieveXMLResults int32:2 int64:99999999999 2>&1)"
 echo "$out" | grep -q InvalidArgs || fail "64-bit count: $out"
 out="$(call RetrieveXMLResults 2 2147483647)"; echo "$out" | grep -q "notes.txt\|more" || fail "huge count: $out"
-out="$(call ShowOptionsDialog 2)"; [ "$out" = "()" ] || fail "e-mail options: $out"
+# Offscreen nobody would see the dialog: refused, with the reason.
+out="$(call ShowOptionsDialog 2)"; echo "$out" | grep -q "E_FAIL.*without a display on screen" \
+    || fail "e-mail options: $out"
 out="$(call GetVisible)"; [ "$out" = "(true,)" ] || fail "visible: $out"
 out="$(call GetMainWindowHandle)"; echo "$out" | grep -q "^([0-9]*,)$" || fail "handle: $out"
 

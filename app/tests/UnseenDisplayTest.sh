@@ -48,6 +48,8 @@ while IFS=$'\t' read -r query want; do
     answer="$(gdbus call --timeout 1 "${dest[@]}" --method "$iface.ExecuteSearch" 2 "$query" 2>&1)"
     case "$want:$answer" in
         error:*Error.E_FAIL*"query is not valid"*) ;;
+        language:*Error.E_FAIL*"cannot be searched in this language setting"*) ;;
+        symbols:*Error.E_FAIL*"Emoji and other symbols cannot be searched"*) ;;
         searched:"()") ;;
         *) fail "ExecuteSearch 2 '$query' answered: $answer" ;;
     esac
@@ -58,12 +60,19 @@ while IFS=$'\t' read -r query want; do
 done <<'QUERIES'
 "unbalanced	searched
 a AND (	error
-表示の設定	error
+表示の設定	language
+🎉	symbols
 QUERIES
-# A modal form (the options) asked for on the unseen display is cancelled, not left waiting.
-call ShowOptionsDialog 1 > /dev/null
-until_holds "Not shown on a display nobody sees" cat "$work/program.log" \
-    || fail "the options dialog was not turned away"
+# The options and the about window asked for on the unseen display are refused at once, with
+# the reason, so that a caller can tell that nothing was shown.
+for method in "ShowOptionsDialog 1" ShowAboutDialog; do
+    # shellcheck disable=SC2086
+    answer="$(call $method)"
+    case "$answer" in
+        *Error.E_FAIL*"display that nobody sees"*) ;;
+        *) fail "$method answered: $answer" ;;
+    esac
+done
 [ "$(gdbus call --timeout 1 "${dest[@]}" --method "$iface.GetVisible" 2>&1)" = "(true,)" ] \
     || fail "no answer after the options dialog"
 

@@ -134,6 +134,7 @@ bool FileIsGone(const std::string& path) {
 TFillDocumentResult TFileIndexingOperation::FillDocument(
     TDesktopIndexStringsAdapterWrapper& keywords, TDesktopIndexKeywordSources& sources,
     TDesktopIndexCustomFieldsListWrapper& fields) {
+    m_contentFailure = Readers::TConversionFailure::kNone;
     // The check's descriptor serves this building only.
     struct TCloseAtEnd {
         TOpenFile& file;
@@ -235,6 +236,11 @@ TFillDocumentResult TFileIndexingOperation::FillDocument(
         } catch (const Readers::EZemFileInfoError& e) {
             Zem::LogError(ClassName(),
                           "The content of " + path + " was not indexed: " + e.Message());
+            // The status log says why the document is found by its name only.
+            const auto* document = dynamic_cast<const Readers::TZemFileInfoDocument*>(info.get());
+            if (document != nullptr) {
+                m_contentFailure = document->LastFailure();
+            }
         }
         info->SetOpenDescriptor(-1);
     }

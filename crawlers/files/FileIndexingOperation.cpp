@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -200,7 +201,34 @@ bool TBaseFileIndexingOperation::CanExecute(std::uint32_t& delayMs) {
     return !index.GetDocumentDate(m_existingDocumentID, stored) || m_fileDate > stored;
 }
 
+namespace {
+std::atomic<std::int32_t> g_filesToRead{0};
+}  // namespace
+
+std::int32_t FilesToRead() {
+    return g_filesToRead.load();
+}
+
+TBaseFileIndexingOperation::TFileToRead::TFileToRead() {
+    g_filesToRead.fetch_add(1);
+}
+
+void TBaseFileIndexingOperation::TFileToRead::Done() {
+    if (m_counted) {
+        m_counted = false;
+        g_filesToRead.fetch_sub(1);
+    }
+}
+
 bool TBaseFileIndexingOperation::Execute(std::uint32_t& delayMs) {
+    const bool finished = ReadAndIndex(delayMs);
+    if (finished) {
+        m_toRead.Done();
+    }
+    return finished;
+}
+
+bool TBaseFileIndexingOperation::ReadAndIndex(std::uint32_t& delayMs) {
     delayMs = 0;
     __atomic_store_n(&m_cancelFlag, IsCancelled() ? -1 : 0, __ATOMIC_RELAXED);
     TDesktopIndex& index = CrawlerIndex();
@@ -252,8 +280,22 @@ vcl::TClass TFileIndexingOperation::StaticClass() {
 }
 
 std::string TFileIndexingOperation::GetStatusText() {
+    // The file and the folder it is read in.
     const std::string name = GetFileName();
-    return "Indexing " + name.substr(name.rfind('/') + 1);
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return "Indexing " + name;
+    }
+    return "Indexing " + name.substr(slash + 1) + " in " + name.substr(0, slash);
+}
+
+std::string TFileIndexingOperation::GetDoneText() {
+    if (m_contentFailure == Readers::TConversionFailure::kNone) {
+        return "File indexed";
+    }
+    const std::string name = GetFileName();
+    return name.substr(name.rfind('/') + 1) + " was indexed by its name only: the document " +
+           Readers::ConversionFailureText(m_contentFailure);
 }
 
 bool TFileIndexingOperation::CanIndexContent() {

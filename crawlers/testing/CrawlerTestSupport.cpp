@@ -134,6 +134,9 @@ std::vector<TRun> CrawlerTest::RunQueued(int limit) {
         if (operation->CanExecute(delay)) {
             run.executed = true;
             run.finished = operation->Execute(delay);
+            if (run.finished) {
+                run.doneText = operation->GetDoneText();
+            }
         }
         run.delayMs = delay;
         if (run.executed && !run.finished) {

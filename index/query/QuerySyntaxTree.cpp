@@ -7,6 +7,7 @@
 #include "index/CustomFieldClause.h"
 #include "index/CustomFields.h"
 #include "index/IndexChunk.h"
+#include "index/QueryErrors.h"
 #include "index/Stemmer.h"
 #include "index/WordSeparators.h"
 #include "platform/Locale.h"
@@ -152,8 +153,14 @@ private:
                 ++m_pos;
                 return std::make_unique<TMiniAllSyntaxNode>();
             case TTokenKind::kParenOpen: {
+                // Each level of parentheses is a level of this descent: bounded.
+                if (m_depth >= kMaxQueryNesting) {
+                    return nullptr;
+                }
                 ++m_pos;
+                ++m_depth;
                 auto inner = ParseOr();
+                --m_depth;
                 if (!inner || AtEnd() || Peek() != TTokenKind::kParenClose) {
                     return nullptr;
                 }
@@ -167,6 +174,7 @@ private:
 
     const TTokenList& m_tokens;
     std::size_t m_pos = 0;
+    std::int32_t m_depth = 0;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QTimer>
 
@@ -25,12 +26,28 @@ Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace platform {
 
+std::string QuietWebEngineLogRules(const char* userRules) {
+    if (userRules != nullptr && *userRules != '\0') {
+        return {};
+    }
+    return "qt.webengine*.debug=false\nqt.webengine*.info=false";
+}
+
 void PrepareWebEngine() {
     // The engine's sandbox refuses to run for the superuser and ends the process; it stays on
     // for everyone else. Set before the engine's first use, which reads it once.
     if (::geteuid() == 0) {
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     }
+    // The engine's own categories say nothing on the terminal unless the user asks for them.
+    static const bool quiet = [] {
+        const std::string rules = QuietWebEngineLogRules(std::getenv("QT_LOGGING_RULES"));
+        if (!rules.empty()) {
+            QLoggingCategory::setFilterRules(QString::fromUtf8(rules.c_str()));
+        }
+        return true;
+    }();
+    (void)quiet;
 }
 
 namespace {

@@ -486,6 +486,42 @@ void TVrelConversionTools::Unload() {
     }
 }
 
+TConversionFailure ConversionFailureOf(HRESULT result) {
+    // The conversion library's codes (0x87890200 and on).
+    switch (static_cast<std::uint32_t>(result)) {
+        case 0x00000000u:
+        case 0x00000001u:
+            return TConversionFailure::kNone;
+        case 0x87890204u:
+            return TConversionFailure::kEncrypted;
+        case 0x87890201u:  // no bytes to read
+        case 0x87890205u:
+            return TConversionFailure::kDamaged;
+        case 0x87890202u:  // no converter of the type
+        case 0x87890206u:  // its character set
+        case 0x87890207u:  // its version
+            return TConversionFailure::kUnsupported;
+        default:
+            return TConversionFailure::kOther;
+    }
+}
+
+std::string ConversionFailureText(TConversionFailure failure) {
+    switch (failure) {
+        case TConversionFailure::kNone:
+            return {};
+        case TConversionFailure::kEncrypted:
+            return "is encrypted (protected by a password)";
+        case TConversionFailure::kDamaged:
+            return "is damaged or incomplete";
+        case TConversionFailure::kUnsupported:
+            return "is in a format or version that cannot be read";
+        case TConversionFailure::kOther:
+            break;
+    }
+    return "could not be read";
+}
+
 HRESULT TVrelConversionTools::Convert(const std::u16string& contentType, platform::IStream* source,
                                       platform::IStream* textOut, platform::IStream* htmlOut,
                                       Zem::TZemStringValueMap* properties, bool* stop) {

@@ -12,6 +12,7 @@
 #include "platform/MainLoop.h"
 #include "readers/extractors/ConversionTools.h"
 #include "readers/extractors/ConversionWatchdog.h"
+#include "readers/extractors/DocumentFileInfo.h"
 #include "readers/extractors/StreamHelpers.h"
 
 namespace Readers {
@@ -116,6 +117,11 @@ void TDocumentConverterThread::SetOnFileInfoLoaded(TFileInfoLoadedHandler handle
     m_onFileInfoLoaded = std::move(handler);
 }
 
+TConversionFailure TDocumentConverterThread::LastFailure() const {
+    std::lock_guard lock(m_mutex);
+    return m_lastFailure;
+}
+
 void TDocumentConverterThread::SetOnError(TErrorHandler handler) {
     std::lock_guard lock(m_mutex);
     m_onError = std::move(handler);
@@ -170,6 +176,7 @@ void TDocumentConverterThread::Execute() {
         {
             std::lock_guard lock(m_mutex);
             m_busy = true;
+            m_lastFailure = TConversionFailure::kNone;
             std::atomic_ref<bool>(m_cancelled).store(false);
         }
         if (hook) {
@@ -187,6 +194,9 @@ void TDocumentConverterThread::Execute() {
             {
                 std::lock_guard lock(m_mutex);
                 onError = m_onError;
+                if (m_lastFailure == TConversionFailure::kNone) {
+                    m_lastFailure = TConversionFailure::kOther;
+                }
             }
             if (onError) {
                 OnMainThread(onError);
@@ -233,7 +243,15 @@ void TDocumentConverterThread::PrepareOutputs(bool wantText, bool wantHtml) {
 
 void TDocumentConverterThread::RunFileInfo(const std::string& source,
                                            std::unique_ptr<TZemFileInfo> fileInfo) {
-    fileInfo->LoadFromFile(source, nullptr);
+    try {
+        fileInfo->LoadFromFile(source, nullptr);
+    } catch (...) {
+        // A document tells why it gave no text.
+        const auto* document = dynamic_cast<const TZemFileInfoDocument*>(fileInfo.get());
+        std::lock_guard lock(m_mutex);
+        m_lastFailure = document != nullptr ? document->LastFailure() : TConversionFailure::kOther;
+        throw;
+    }
     TFileInfoLoadedHandler onLoaded;
     {
         std::lock_guard lock(m_mutex);
@@ -293,6 +311,10 @@ void TDocumentConverterThread::RunConversion(const std::string& source,
         onError = m_onError;
     }
     if (result != platform::S_OK && result != platform::S_FALSE) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_lastFailure = ConversionFailureOf(result);
+        }
         if (onError) {
             OnMainThread(onError);
         }

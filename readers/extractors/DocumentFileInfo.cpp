@@ -109,6 +109,7 @@ void TZemFileInfoDocument::LoadFromStream(vcl::TStream& stream, const std::int32
 
 void TZemFileInfoDocument::ConvertSource(vcl::TStream& source, const std::int32_t* cancelFlag) {
     SetCancelFlag(cancelFlag);
+    m_failure = TConversionFailure::kNone;
     source.SetPosition(0);
     vcl::TStream& content = GetContentStream();
     content.SetSize(0);
@@ -127,6 +128,7 @@ void TZemFileInfoDocument::ConvertSource(vcl::TStream& source, const std::int32_
         // content.
         content.SetSize(0);
         content.SetPosition(0);
+        m_failure = TConversionFailure::kOther;
         Zem::LogError("Conversion",
                       "The conversion of " + FileName() + " took longer than " +
                           std::to_string(ConfiguredConversionTimeout().count() / 1000) +
@@ -143,8 +145,10 @@ void TZemFileInfoDocument::ConvertSource(vcl::TStream& source, const std::int32_
     if (result == platform::S_FALSE) {
         return;  // stopped: what was written stays
     }
-    throw EZemFileInfoBadFormatError("The file " + FileName() + " could not be converted (" +
-                                     HexCode(result) + ")");
+    m_failure = ConversionFailureOf(result);
+    throw EZemFileInfoBadFormatError("The file " + FileName() + " could not be converted: it " +
+                                     ConversionFailureText(m_failure) + " (" + HexCode(result) +
+                                     ")");
 }
 
 std::string TZemFileInfoDocument::GetContentText() {

@@ -107,7 +107,11 @@ TEST_F(WebBrowserFrameTest, KeywordsAreHighlightedAtWordStarts) {
 
 TEST_F(WebBrowserFrameTest, StatusPagesAndEscapedMessages) {
     EXPECT_EQ(MessagePageHtml(0), "<html><body bgcolor=#FFFFFF></body></html>");
-    EXPECT_EQ(MessagePageHtml(12), MessagePageHtml(0));
+    EXPECT_EQ(MessagePageHtml(15), MessagePageHtml(0));
+    // Why a document shows no preview.
+    EXPECT_NE(MessagePageHtml(12).find("encrypted (protected by a password)"), std::string::npos);
+    EXPECT_NE(MessagePageHtml(13).find("damaged or incomplete"), std::string::npos);
+    EXPECT_NE(MessagePageHtml(14).find("format or version that cannot be read"), std::string::npos);
     EXPECT_EQ(MessagePageHtml(255), MessagePageHtml(0));
     EXPECT_EQ(MessagePageHtml(1), MessagePageHtml(6));
     EXPECT_NE(MessagePageHtml(7).find("class=\"subtitle\""), std::string::npos);

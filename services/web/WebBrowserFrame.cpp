@@ -216,6 +216,18 @@ std::string MessagePageHtml(std::uint8_t kind) {
             return plain("The selected message is offline and cannot be previewed.");
         case 11:
             return plain("The file was indexed, but no quick preview is available for it.");
+        case 12:
+            return plain(
+                "No preview: the selected file is encrypted (protected by a password). It was "
+                "indexed by its name and properties only.");
+        case 13:
+            return plain(
+                "No preview: the selected file is damaged or incomplete. It was indexed by its "
+                "name and properties only.");
+        case 14:
+            return plain(
+                "No preview: the selected file is in a format or version that cannot be read. It "
+                "was indexed by its name and properties only.");
         default:
             return "<html><body bgcolor=#FFFFFF></body></html>";
     }

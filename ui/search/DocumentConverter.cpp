@@ -74,10 +74,12 @@ public:
 
 private:
     std::function<void()> ErrorPoster(std::uint64_t id, TErrorHandler onError) {
-        return [newest = m_newest, poster = m_poster, id, onError] {
-            poster([newest, id, onError] {
+        // Called by the thread as it reports the job's error: its reason is read then.
+        return [thread = &m_thread, newest = m_newest, poster = m_poster, id, onError] {
+            const Readers::TConversionFailure failure = thread->LastFailure();
+            poster([newest, id, onError, failure] {
                 if (newest->load() == id && onError) {
-                    onError();
+                    onError(failure);
                 }
             });
         };

@@ -10,6 +10,7 @@
 #include "gui/Screen.h"
 #include "index/DesktopIndex.h"
 #include "index/FieldSchema.h"
+#include "index/QueryErrors.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
 #include "toolkit/images/ShellIcons.h"
@@ -19,7 +20,6 @@
 namespace search {
 namespace {
 
-const char kInvalidQueryText[] = "The query is not valid. Please check its syntax and try again.";
 constexpr std::int32_t kHighlightToggleIcon = 36;
 constexpr std::int32_t kSearchBoxIcon = 37;
 constexpr std::int32_t kMoreResultsBoxIcon = 38;
@@ -621,7 +621,9 @@ void TBaseResultSearchFrm::SearchIndex(bool update, bool onlyIfChanged, const st
             }
         } else if (!update && !onlyIfChanged) {
             m_pending.Clear();
-            m_environment.ShowError(kInvalidQueryText);
+            // Why it did not run: letters of another language setting, symbols, nesting, or
+            // its syntax.
+            m_environment.ShowError(IndexEngine::QueryErrorTextOf(platform::Utf8ToUtf16(query)));
         }
         if (!m_pending.Empty()) {
             MovePendingToList(update ? 300 : 75);

@@ -65,10 +65,17 @@ std::vector<TDueRefresh> DueRefreshes(const std::set<int>& categories);
 // queueFolders); none resumes the queue.
 void RunDueRefresh(TDueRefresh refresh, const std::function<void()>& queueFolders);
 
+// A category's count of results in the status bar: "1 item", "0 items", "1,200 items".
+std::string ResultCountText(std::int64_t count);
+// The figure of a running pass: "1 file to go", "1,112 files to go".
+std::string FilesToGoText(std::int64_t count);
+
 // What the window calls outside itself; every hook may be empty (inert).
 struct TMainFrmServices {
     std::function<TIndexingState()> queueState;
     std::function<std::int32_t()> pendingCount;
+    // The files that indexing found and has not read yet (the figure of a running pass).
+    std::function<std::int32_t()> filesToRead;
     // To the queue: paused, it stops with its running operation aborted; else it runs.
     std::function<void(bool paused)> applyPause;
     std::function<void(std::int32_t topic, bool fullCleanUp)> refreshTopic;
@@ -214,6 +221,7 @@ public:
     bool SearchWeb(std::int32_t webTabIndex, const std::string& query) override;
     void OpenOptionsLater(std::int32_t page) override;
     void ShowAboutLater() override;
+    std::string DialogsUnseenReason() const override;
     void ShowIndexStatusWindow() override;
     // Hides the index status window when it shows; its lines wait in the log for the next
     // showing.
@@ -244,6 +252,10 @@ public:
 
     // The state of the queue changed (from the queue's notifications).
     void IndexingStateChanged();
+    // The queue's operation starts, with its status text ("Indexing a.pdf in /home/u/Papers"),
+    // or ended, with its done text; on the UI thread while the queue waits.
+    void OperationStarted(const std::string& statusText);
+    void OperationEnded(const std::string& doneText);
     // The program's pause conditions (not owned; null: only the user's pause and the low disk
     // hooks hold the queue). The window drives their user's pause, start-up delay and low disk
     // space, gives them its flags, and pauses the queue (the running operation aborted) while
@@ -380,6 +392,8 @@ private:
     bool m_firstPassWaiting = false;
     bool m_firstPassStarted = false;
     std::string m_keptMessage;
+    // The status text of the operation that runs (empty before the first one).
+    std::string m_operationText;
     // The active category (-1: none, after a while in the notification area).
     std::int32_t m_activeCategory = -1;
     // The cross-category request: only the one of the current number runs.

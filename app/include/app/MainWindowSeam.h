@@ -47,6 +47,9 @@ public:
     virtual bool SearchWeb(std::int32_t webTabIndex, const std::string& query) = 0;
     virtual void OpenOptionsLater(std::int32_t page) = 0;
     virtual void ShowAboutLater() = 0;
+    // Why a dialog asked for now would be seen by nobody (a display marked unseen, a platform
+    // without windows on screen); empty when it would be seen.
+    virtual std::string DialogsUnseenReason() const { return {}; }
     virtual void ShowIndexStatusWindow() = 0;
     virtual void RefreshTopic(std::int32_t topic, bool fullCleanUp) = 0;
     virtual bool IsIndexingPaused() const = 0;

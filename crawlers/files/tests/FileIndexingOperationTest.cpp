@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "Zem/ClassRepository.h"
 #include "Zem/DateTimeHelpers.h"
@@ -234,6 +235,33 @@ TEST_F(FileCrawlTest, APicturesDateIsFoundByItsDateField) {
         EXPECT_EQ(Count("@PictureDate>=" + date(7, 1) + " AND @PictureDate<" + date(8, 1)), 1);
     }
     platform::SetShortDateFormatOverride(std::nullopt);
+}
+
+// A password-protected or truncated document was found by its name only and nothing said why:
+// its operation's done text (the index status log's line) says which.
+TEST_F(FileCrawlTest, ADocumentWithoutTextSaysWhyInItsDoneText) {
+    fs::copy_file(VREL_TESTDATA_DIR "/formats/locked.pdf", m_tree + "locked.pdf");
+    fs::copy_file(VREL_TESTDATA_DIR "/formats/damaged.pdf", m_tree + "damaged.pdf");
+    fs::copy_file(VREL_TESTDATA_DIR "/docfilters/encrypted.doc", m_tree + "secret.doc");
+    fs::copy_file(VREL_TESTDATA_DIR "/formats/report.pdf", m_tree + "report.pdf");
+    std::map<std::string, std::string> done;
+    for (const TRun& run : Crawl()) {
+        done[run.key] = run.doneText;
+    }
+    const std::string key = "TFileIndexingOperation" + m_tree;
+    EXPECT_EQ(done[key + "locked.pdf"],
+              "locked.pdf was indexed by its name only: the document is encrypted (protected by "
+              "a password)");
+    EXPECT_EQ(done[key + "secret.doc"],
+              "secret.doc was indexed by its name only: the document is encrypted (protected by "
+              "a password)");
+    EXPECT_EQ(done[key + "damaged.pdf"],
+              "damaged.pdf was indexed by its name only: the document is damaged or incomplete");
+    EXPECT_EQ(done[key + "report.pdf"], "File indexed");
+    // Found by their names.
+    for (const char* name : {"locked.pdf", "damaged.pdf", "secret.doc"}) {
+        EXPECT_NE(Find(m_tree + name), -1) << name;
+    }
 }
 
 TEST_F(FileCrawlTest, KeysAndComparisons) {

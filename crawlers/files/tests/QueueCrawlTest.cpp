@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "crawlerstest/CrawlerTestSupport.h"
@@ -141,6 +142,45 @@ TEST_F(QueueCrawlTest, ATreeIsIndexedChangedFilesFollowAndDeletedOnesGo) {
     EXPECT_EQ(Count("delta"), 0);
     EXPECT_EQ(m_index->GetDocumentCount(), 1);
     EXPECT_TRUE(queue->CommitIndex());
+}
+
+// The status bar's figure counted queued operations (a folder's pass is one): the files that a
+// pass found and has not read yet are counted instead, sampled between files as they are read.
+TEST_F(QueueCrawlTest, TheFilesToReadFallToNoneAsAPassReadsThem) {
+    constexpr std::int32_t kFiles = 1000;
+    for (std::int32_t i = 0; i < kFiles; ++i) {
+        WriteFile(m_tree + "f" + std::to_string(i) + ".txt", "word" + std::to_string(i) + "\n");
+    }
+    const std::int32_t before = FilesToRead();
+    std::mutex mutex;
+    std::vector<std::int32_t> samples;
+    queue->TestHook = [&](const char* point) {
+        if (std::string(point) == "operation-done") {
+            std::lock_guard<std::mutex> lock(mutex);
+            samples.push_back(FilesToRead() - before);
+        }
+    };
+    queue->Add(new TFolderIndexingOperation(m_tree), 0);
+    RunQueue([&] { return m_index->GetDocumentCount() == kFiles; });
+    queue->PauseQueue(false);
+    std::lock_guard<std::mutex> lock(mutex);
+    // After the folder's listing every file waits; each file read takes one off, down to none.
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(kFiles + 1));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i], kFiles - static_cast<std::int32_t>(i)) << "sample " << i;
+    }
+    EXPECT_EQ(FilesToRead(), before);
+}
+
+// A file operation that goes unread (the queue cleared, a duplicate) counts no more.
+TEST_F(QueueCrawlTest, FilesThatGoUnreadAreNotCounted) {
+    const std::int32_t before = FilesToRead();
+    queue->Add(new TFileIndexingOperation(m_tree + "a.txt", 0), 0);
+    queue->Add(new TFileIndexingOperation(m_tree + "a.txt", 0), 0);
+    queue->Add(new TFileIndexingOperation(m_tree + "b.txt", 0), 0);
+    EXPECT_EQ(FilesToRead() - before, 2);
+    queue->Clear();
+    EXPECT_EQ(FilesToRead(), before);
 }
 
 }  // namespace

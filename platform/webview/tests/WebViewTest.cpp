@@ -1,6 +1,7 @@
 #include "platform/WebView.h"
 
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QTest>
 #include <QWidget>
 
@@ -102,6 +103,27 @@ protected:
         return colour;
     }
 };
+
+// The first preview printed the engine's start-up dump (its graphics settings, line by line)
+// on the terminal: its debug and information categories are off unless the user's rules ask.
+TEST_F(WebViewTest, TheEnginesDebugCategoriesAreOffUnlessTheUserAsks) {
+    PrepareWebEngine();
+    if (std::getenv("QT_LOGGING_RULES") == nullptr) {
+        for (const char* name : {"qt.webenginecontext", "qt.webengine.compositor"}) {
+            const QLoggingCategory category(name);
+            EXPECT_FALSE(category.isDebugEnabled()) << name;
+            EXPECT_FALSE(category.isInfoEnabled()) << name;
+            EXPECT_TRUE(category.isWarningEnabled()) << name;
+        }
+        // Categories of other modules keep Qt's defaults.
+        EXPECT_TRUE(QLoggingCategory("qt.qpa.xcb").isInfoEnabled());
+    }
+    EXPECT_EQ(QuietWebEngineLogRules(nullptr),
+              "qt.webengine*.debug=false\nqt.webengine*.info=false");
+    EXPECT_EQ(QuietWebEngineLogRules(""), QuietWebEngineLogRules(nullptr));
+    // The user's rules decide alone.
+    EXPECT_EQ(QuietWebEngineLogRules("qt.webenginecontext.debug=true"), "");
+}
 
 TEST_F(WebViewTest, OwnSchemePageIsShownOnceAndScriptsAreOffByDefault) {
     RecordingHost host;

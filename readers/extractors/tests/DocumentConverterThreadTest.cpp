@@ -23,6 +23,7 @@ namespace {
 
 using ExtractorsTest::ReadFile;
 using ExtractorsTest::Utf8OfWideBytes;
+using Readers::TConversionFailure;
 using Readers::TDocumentConverterThread;
 
 std::string Docfilters(const std::string& name) {
@@ -48,6 +49,7 @@ protected:
             ++m_reports;
         });
         m_thread->SetOnError([this] {
+            m_failures.push_back(m_thread->LastFailure());
             ++m_errors;
             ++m_reports;
         });
@@ -57,6 +59,7 @@ protected:
         m_loop.WaitPumping([&] { return m_reports >= count; });
     }
 
+    std::vector<TConversionFailure> m_failures;
     platform::TMainLoop m_loop;
     std::unique_ptr<TDocumentConverterThread> m_thread;
     std::vector<std::string> m_texts;
@@ -194,6 +197,23 @@ TEST_F(DocumentConverterThreadTest, MissingOrDamagedSourceReportsAnError) {
     m_thread->Request(Docfilters("encrypted.doc"), u"application/msword", true, false);
     WaitForReports(2);
     EXPECT_EQ(m_errors, 2);
+}
+
+// Every failed preview said "an error occurred": the error tells why, for real files that are
+// password-protected (qpdf's and LibreOffice's) or cut short, and for a missing one.
+TEST_F(DocumentConverterThreadTest, AnErrorTellsEncryptedDamagedAndOtherFailuresApart) {
+    const std::string formats = std::string(VREL_TESTDATA_ROOT) + "/formats/";
+    m_thread->Request(Docfilters("encrypted.doc"), u"application/msword", false, true);
+    WaitForReports(1);
+    m_thread->Request(formats + "locked.pdf", u"application/pdf", false, true);
+    WaitForReports(2);
+    m_thread->Request(formats + "damaged.pdf", u"application/pdf", false, true);
+    WaitForReports(3);
+    m_thread->Request(::testing::TempDir() + "absent.doc", u"application/msword", false, true);
+    WaitForReports(4);
+    EXPECT_EQ(m_failures, (std::vector<TConversionFailure>{
+                              TConversionFailure::kEncrypted, TConversionFailure::kEncrypted,
+                              TConversionFailure::kDamaged, TConversionFailure::kOther}));
 }
 
 TEST_F(DocumentConverterThreadTest, FileInfoRequestHandsOverItsContent) {

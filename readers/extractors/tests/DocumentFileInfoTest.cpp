@@ -79,7 +79,38 @@ TEST_F(DocumentFileInfoTest, EncryptedWordFileIsABadFormatNamingTheCode) {
     } catch (const Readers::EZemFileInfoBadFormatError& e) {
         EXPECT_NE(std::string(e.what()).find("87890204"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("encrypted.doc"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("is encrypted"), std::string::npos) << e.what();
     }
+    EXPECT_EQ(static_cast<Readers::TZemFileInfoDocument&>(*info).LastFailure(),
+              Readers::TConversionFailure::kEncrypted);
+}
+
+// What a document's failure means, by the conversion library's codes.
+TEST_F(DocumentFileInfoTest, ConversionResultsTellWhyADocumentHasNoText) {
+    using Readers::TConversionFailure;
+    const std::pair<std::uint32_t, TConversionFailure> rows[] = {
+        {0x00000000u, TConversionFailure::kNone},
+        {0x00000001u, TConversionFailure::kNone},
+        {0x87890204u, TConversionFailure::kEncrypted},
+        {0x87890205u, TConversionFailure::kDamaged},
+        {0x87890201u, TConversionFailure::kDamaged},
+        {0x87890202u, TConversionFailure::kUnsupported},
+        {0x87890206u, TConversionFailure::kUnsupported},
+        {0x87890207u, TConversionFailure::kUnsupported},
+        {0x80004005u, TConversionFailure::kOther},
+        {0x87890200u, TConversionFailure::kOther},
+    };
+    for (const auto& [code, failure] : rows) {
+        EXPECT_EQ(Readers::ConversionFailureOf(static_cast<platform::HRESULT>(code)), failure)
+            << std::hex << code;
+    }
+    // A truncated PDF (report.pdf cut off by the fixture script) is damaged, not encrypted.
+    auto damaged = m_repository.CreateFileInfo(".pdf");
+    EXPECT_THROW(
+        damaged->LoadFromFile(std::string(VREL_TESTDATA_ROOT) + "/formats/damaged.pdf", nullptr),
+        Readers::EZemFileInfoBadFormatError);
+    EXPECT_EQ(static_cast<Readers::TZemFileInfoDocument&>(*damaged).LastFailure(),
+              TConversionFailure::kDamaged);
 }
 
 TEST_F(DocumentFileInfoTest, MissingFileIsAnOpenError) {

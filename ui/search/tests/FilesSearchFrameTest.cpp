@@ -1164,9 +1164,17 @@ TEST_F(DocumentPreviewTest, DocumentsAreConvertedOnTheConverterThreadAndOnlyTheL
     Preview(preview, ItemOf(rtf, "docs/letter.rtf"));
     EXPECT_EQ(environment.converter.jobs.back(),
               "convert " + fixture.PathOf("docs/letter.rtf") + " application/rtf");
-    environment.browserLog.clear();
-    environment.converter.onError();
-    EXPECT_EQ(environment.browserLog, std::vector<std::string>{"page 4"});
+    // The page says why a document shows nothing: every document said "an error occurred".
+    using Readers::TConversionFailure;
+    for (const auto& [failure, page] : {std::pair{TConversionFailure::kOther, "page 4"},
+                                        std::pair{TConversionFailure::kEncrypted, "page 12"},
+                                        std::pair{TConversionFailure::kDamaged, "page 13"},
+                                        std::pair{TConversionFailure::kUnsupported, "page 14"}}) {
+        Preview(preview, ItemOf(rtf, "docs/letter.rtf"));
+        environment.browserLog.clear();
+        environment.converter.onError(failure);
+        EXPECT_EQ(environment.browserLog, std::vector<std::string>{page});
+    }
     // Each preview cancels the job before it; clearing the preview cancels the running one.
     const int cancels = environment.converter.cancels;
     Preview(preview, ItemOf(doc, "docs/report.doc"));

@@ -361,7 +361,12 @@ TEST_F(PreviewTest, OnlyTheNewestConversionReportsToThePreview) {
             converter->StartConversion(
                 document, "application/msword",
                 [&seen, name](const std::string&, bool) { seen.push_back(name + " done"); },
-                [&seen, name] { seen.push_back(name + " error"); });
+                [&seen, name](Readers::TConversionFailure failure) {
+                    // Without the library the reason is none of the documents' own.
+                    seen.push_back(name + (failure == Readers::TConversionFailure::kOther
+                                               ? " error"
+                                               : " error of another kind"));
+                });
         };
         job("first");
         ASSERT_TRUE(m_queue.WaitForPosted(1));
@@ -383,6 +388,37 @@ TEST_F(PreviewTest, OnlyTheNewestConversionReportsToThePreview) {
         m_queue.Drain();
         EXPECT_EQ(seen, (std::vector<std::string>{"second error", "fourth error"}));
     }
+    tools.SetLibraryFolder(libraries);
+}
+
+// A password-protected document and a truncated one previewed as "an error occurred": the
+// report says which, from the converters, for the real files of the fixture script.
+TEST_F(PreviewTest, AConversionErrorSaysWhetherTheDocumentIsEncryptedOrDamaged) {
+    Readers::TVrelConversionTools& tools = Readers::GetConversionTools();
+    const std::string libraries = tools.LibraryFolder();
+    tools.SetLibraryFolder(VREL_LIBRARY_FOLDER);
+    Readers::TDocumentConverterThread thread(nullptr);
+    std::unique_ptr<IDocumentConverter> converter =
+        CreateThreadDocumentConverter(thread, m_queue.Poster());
+    const std::pair<const char*, Readers::TConversionFailure> rows[] = {
+        {"/formats/locked.pdf", Readers::TConversionFailure::kEncrypted},
+        {"/formats/damaged.pdf", Readers::TConversionFailure::kDamaged},
+        {"/docfilters/encrypted.doc", Readers::TConversionFailure::kEncrypted},
+    };
+    std::size_t posted = 0;
+    for (const auto& [file, expected] : rows) {
+        const std::string path = std::string(VREL_TESTDATA_DIR) + file;
+        std::vector<Readers::TConversionFailure> failures;
+        converter->StartConversion(
+            path, path.find(".pdf") != std::string::npos ? "application/pdf" : "application/msword",
+            [](const std::string&, bool) {},
+            [&failures](Readers::TConversionFailure failure) { failures.push_back(failure); });
+        ASSERT_TRUE(m_queue.WaitForPosted(++posted)) << file;
+        m_queue.Drain();
+        EXPECT_EQ(failures, std::vector<Readers::TConversionFailure>{expected}) << file;
+    }
+    converter.reset();
+    thread.Stop();
     tools.SetLibraryFolder(libraries);
 }
 

@@ -30,7 +30,10 @@ public:
     void SetKind(std::int32_t kind);
     void SetModifyMode(bool modify);
 
+    // What to type in the box, and what the buttons below choose.
+    platform::forms::TLabel Label1;
     platform::forms::TEdit ExtensionEdit;
+    platform::forms::TLabel KindLbl;
     toolkit::TRadioButton95 NameOnlyBtn;
     toolkit::TRadioButton95 TextBtn;
     toolkit::TRadioButton95 MusicBtn;

@@ -24,6 +24,7 @@
 #include "index/IndexingOperation.h"
 #include "index/KeywordSources.h"
 #include "queue/FileChangeMonitor.h"
+#include "readers/extractors/ConversionFailure.h"
 
 namespace Crawlers {
 
@@ -104,6 +105,11 @@ private:
     bool RefreshFolderTopics();
 };
 
+// The files that indexing has found and not read yet: every file operation counts from its
+// making (by a folder's pass, a change, or the queue file) until its reading is done or it goes
+// (dropped, a duplicate, the queue cleared). Any thread.
+std::int32_t FilesToRead();
+
 class TBaseFileIndexingOperation : public IndexEngine::TIndexingOperation {
 public:
     TBaseFileIndexingOperation() = default;
@@ -143,6 +149,22 @@ protected:
     std::int32_t LockedFileRetryDelay() const;
 
 private:
+    // One count of FilesToRead, held until the reading is done.
+    class TFileToRead {
+    public:
+        TFileToRead();
+        TFileToRead(const TFileToRead&) = delete;
+        TFileToRead& operator=(const TFileToRead&) = delete;
+        ~TFileToRead() { Done(); }
+        void Done();
+
+    private:
+        bool m_counted = true;
+    };
+
+    bool ReadAndIndex(std::uint32_t& delayMs);
+
+    TFileToRead m_toRead;
     std::string m_fileName;
     double m_fileAge = 0;
     IndexEngine::TOperationTopic m_internalTopic = IndexEngine::otFiles;
@@ -161,7 +183,8 @@ public:
     vcl::TClass ClassType() const override { return StaticClass(); }
 
     std::string GetStatusText() override;
-    std::string GetDoneText() override { return "File indexed"; }
+    // "File indexed", or why a document was indexed without its text.
+    std::string GetDoneText() override;
     bool CanExecute(std::uint32_t& delayMs) override;
 
     TFileIndexingMode IndexingMode() const { return m_indexingMode; }
@@ -194,6 +217,8 @@ private:
 
     TFileIndexingMode m_indexingMode = fimContent;
     bool m_unreadable = false;  // the file may not be read: indexed without content
+    // Why the document's converter gave no text (kNone: it gave it, or none was asked).
+    Readers::TConversionFailure m_contentFailure = Readers::TConversionFailure::kNone;
     TOpenFile m_file;
 };
 

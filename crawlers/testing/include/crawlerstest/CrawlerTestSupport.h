@@ -50,6 +50,7 @@ struct TRun {
     bool executed = false;
     bool finished = false;
     std::uint32_t delayMs = 0;
+    std::string doneText;  // of a finished run
 };
 
 class CrawlerTest : public ::testing::Test {

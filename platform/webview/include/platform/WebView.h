@@ -15,6 +15,10 @@ namespace platform {
 // Readies the engine's process settings for this user (the superuser's engine runs without its
 // sandbox, which would refuse to start). Every entry point below calls it first.
 void PrepareWebEngine();
+// The logging rules that keep the engine's debug and information categories (its start-up
+// dump of graphics settings and the like) quiet: empty when the user's own QT_LOGGING_RULES
+// (userRules, null when unset) is given, which then decides alone. Warnings stay on.
+std::string QuietWebEngineLogRules(const char* userRules);
 
 // How the views put their pages on the screen. Software, the default: the engine draws and
 // composites on the processor (Qt Quick's software renderer, the engine without its GPU), and

@@ -416,6 +416,20 @@ bool TFilePreviewFrm::DocumentStillIndexed(const TViewItem& item) {
                                                data, false, date, uri);
 }
 
+// The page that says why a document shows no preview.
+static std::uint8_t FailurePage(Readers::TConversionFailure failure) {
+    switch (failure) {
+        case Readers::TConversionFailure::kEncrypted:
+            return kPageEncrypted;
+        case Readers::TConversionFailure::kDamaged:
+            return kPageDamaged;
+        case Readers::TConversionFailure::kUnsupported:
+            return kPageUnsupported;
+        default:
+            return kPageError;
+    }
+}
+
 TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& item) {
     constexpr std::int64_t kMaxPreviewBytes = 4 * 1024 * 1024;
     if (!CanStartPreview()) {
@@ -492,10 +506,10 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
                         Browser().Navigate(FileUrlOfPath(htmlFile));
                     }
                 },
-                [this, alive] {
+                [this, alive](Readers::TConversionFailure failure) {
                     if (!alive.expired()) {
                         m_converting = false;
-                        Browser().ShowMessagePage(kPageError);
+                        Browser().ShowMessagePage(FailurePage(failure));
                     }
                 });
             started = true;
@@ -515,10 +529,10 @@ TPreviewStatus TFilePreviewFrm::StartPreview(const std::shared_ptr<TViewItem>& i
                     stream.SetPosition(0);
                     Browser().LoadFromStream(stream, "text/plain", stream.GetSize());
                 },
-                [this, alive] {
+                [this, alive](Readers::TConversionFailure failure) {
                     if (!alive.expired()) {
                         m_converting = false;
-                        Browser().ShowMessagePage(kPageError);
+                        Browser().ShowMessagePage(FailurePage(failure));
                     }
                 });
             started = true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "readers/FileInfo.h"
+#include "readers/extractors/ConversionFailure.h"
 
 namespace Readers {
 class TDocumentConverterThread;
@@ -22,7 +23,8 @@ public:
     using TConvertedHandler = std::function<void(const std::string& htmlFile, bool copyProtected)>;
     // The text that was extracted.
     using TTextHandler = std::function<void(const std::string& text)>;
-    using TErrorHandler = std::function<void()>;
+    // Why the file gave no preview: encrypted, damaged, unsupported or another failure.
+    using TErrorHandler = std::function<void(Readers::TConversionFailure failure)>;
 
     virtual ~IDocumentConverter() = default;
     virtual void Cancel() = 0;

@@ -67,6 +67,10 @@ enum : std::uint8_t {
     kPageCopyProtected = 5,
     kPageLoadingConversion = 6,
     kPageDriveNotAvailable = 8,
+    // Why a document shows no preview, as its converter tells it.
+    kPageEncrypted = 12,
+    kPageDamaged = 13,
+    kPageUnsupported = 14,
 };
 
 class TPreviewFrm : public IPreviewResultHandler {

@@ -13,6 +13,7 @@
 
 #include "Zem/TypedList.h"
 #include "platform/Com.h"
+#include "readers/extractors/ConversionFailure.h"
 
 namespace Readers {
 
@@ -20,6 +21,9 @@ namespace Readers {
 constexpr platform::HRESULT kConversionIncompleteCopy = static_cast<platform::HRESULT>(0x87890205u);
 // The libraries' name of the 16-bit little-endian form.
 constexpr std::int32_t kWideCodePage = 1201;
+
+// Why a document gave no text, by the conversion library's result.
+TConversionFailure ConversionFailureOf(platform::HRESULT result);
 
 constexpr const char kConversionLibraryFileName[] = "libDocFilters110.so";
 constexpr const char kDetectionLibraryFileName[] = "libVrelDetection170.so";

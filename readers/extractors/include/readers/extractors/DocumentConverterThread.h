@@ -18,6 +18,7 @@
 
 #include "Zem/TypedList.h"
 #include "readers/FileInfo.h"
+#include "readers/extractors/ConversionFailure.h"
 #include "vcl/Stream.h"
 
 namespace platform {
@@ -53,6 +54,8 @@ public:
     void SetOnConverted(TConvertedHandler handler);
     void SetOnFileInfoLoaded(TFileInfoLoadedHandler handler);
     void SetOnError(TErrorHandler handler);
+    // Why the job that reported its error failed: read by the error handler.
+    TConversionFailure LastFailure() const;
 
     std::set<std::string> TemporaryFiles() const;
     // Test hook: runs on the converter's thread just before a conversion or load starts.
@@ -78,12 +81,13 @@ private:
     std::u16string m_mimeType;     // guarded by m_mutex
     bool m_wantText = false;       // guarded by m_mutex
     bool m_wantHtml = false;       // guarded by m_mutex
-    std::unique_ptr<TZemFileInfo> m_pendingFileInfo;  // guarded by m_mutex
-    TConvertedHandler m_onConverted;                  // guarded by m_mutex
-    TFileInfoLoadedHandler m_onFileInfoLoaded;        // guarded by m_mutex
-    TErrorHandler m_onError;                          // guarded by m_mutex
-    std::function<void()> m_beforeRunHook;            // guarded by m_mutex
-    std::set<std::string> m_temporaryFiles;           // guarded by m_mutex
+    std::unique_ptr<TZemFileInfo> m_pendingFileInfo;               // guarded by m_mutex
+    TConvertedHandler m_onConverted;                               // guarded by m_mutex
+    TFileInfoLoadedHandler m_onFileInfoLoaded;                     // guarded by m_mutex
+    TErrorHandler m_onError;                                       // guarded by m_mutex
+    TConversionFailure m_lastFailure = TConversionFailure::kNone;  // guarded by m_mutex
+    std::function<void()> m_beforeRunHook;                         // guarded by m_mutex
+    std::set<std::string> m_temporaryFiles;                        // guarded by m_mutex
 
     // The stop flag of the converters: set by Cancel, read by the running conversion.
     bool m_cancelled = false;

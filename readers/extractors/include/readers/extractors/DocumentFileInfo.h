@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "readers/FileInfo.h"
+#include "readers/extractors/ConversionFailure.h"
 
 namespace Readers {
 
@@ -28,9 +29,13 @@ public:
     void LoadFromStream(vcl::TStream& stream, const std::int32_t* cancelFlag) override;
     // The low byte of each 16-bit unit of the content.
     std::string GetContentText() override;
+    // Why the last load gave no text (kNone when it converted).
+    TConversionFailure LastFailure() const { return m_failure; }
 
 private:
     void ConvertSource(vcl::TStream& source, const std::int32_t* cancelFlag);
+
+    TConversionFailure m_failure = TConversionFailure::kNone;
 };
 
 // One document class per content type: the class name, extensions and content type.
