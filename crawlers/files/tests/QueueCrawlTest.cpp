@@ -154,8 +154,12 @@ TEST_F(QueueCrawlTest, TheFilesToReadFallToNoneAsAPassReadsThem) {
     const std::int32_t before = FilesToRead();
     std::mutex mutex;
     std::vector<std::int32_t> samples;
-    queue->TestHook = [&](const char* point) {
-        if (std::string(point) == "operation-done") {
+    // The queue's thread waits while the window hears of an operation's end.
+    const auto previous = queue->OnOperationEnd;
+    queue->OnOperationEnd = [&, previous](const std::string& text, TOperationTopics topics,
+                                          TIndexingOperation* operation) {
+        previous(text, topics, operation);
+        if (operation != nullptr) {
             std::lock_guard<std::mutex> lock(mutex);
             samples.push_back(FilesToRead() - before);
         }
