@@ -1,5 +1,8 @@
 #include "index/IndexFileStream.h"
 
+#include <algorithm>
+
+#include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
 #include "platform/File.h"
 #include "platform/FileEnv.h"
@@ -191,6 +194,43 @@ void TDesktopIndexZemFileStream::SetSize(std::int64_t newSize) {
 void TDesktopIndexZemFileStream::Flush() {
     NotifyIndexFileHook("sync", FileName());
     m_inner.Flush();
+}
+
+void TIndexFileSyncs::Add(TDesktopIndexBaseFileStream& stream) {
+    if (std::find(m_streams.begin(), m_streams.end(), &stream) == m_streams.end()) {
+        m_streams.push_back(&stream);
+    }
+}
+
+void TIndexFileSyncs::Wait() {
+    std::vector<TDesktopIndexBaseFileStream*> streams;
+    streams.swap(m_streams);
+    for (TDesktopIndexBaseFileStream* stream : streams) {
+        platform::FileEnv* env = nullptr;
+        platform::HANDLE file = nullptr;
+        // Only a head start: the flush below reports what fails.
+        if (stream->GetFile(env, file)) {
+            env->StartSync(file);
+        }
+    }
+    for (TDesktopIndexBaseFileStream* stream : streams) {
+        stream->Flush();
+    }
+}
+
+void TIndexFileSyncs::WaitOrRaise(const char* message) {
+    try {
+        Wait();
+    } catch (const std::exception&) {
+        throw EDesktopIndexDiskWriteError(std::string(message), false);
+    }
+}
+
+void TIndexFileSyncs::SyncFolderOrRaise(platform::FileEnv& env, const std::string& path,
+                                        const char* message) {
+    if (!IndexFiles::SyncFolderOf(env, path)) {
+        throw EDesktopIndexDiskWriteError(std::string(message), false);
+    }
 }
 
 }  // namespace IndexEngine

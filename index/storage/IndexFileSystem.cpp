@@ -45,12 +45,13 @@ bool DeleteFile(platform::FileEnv& env, const std::string& path, bool syncFolder
     return !syncFolder || SyncFolderOf(env, path);
 }
 
-bool RenameFile(platform::FileEnv& env, const std::string& from, const std::string& to) {
+bool RenameFile(platform::FileEnv& env, const std::string& from, const std::string& to,
+                bool syncFolder) {
     NotifyIndexFileHook("rename", to);
     if (!env.Rename(from.c_str(), to.c_str())) {
         return false;
     }
-    return SyncFolderOf(env, to);
+    return !syncFolder || SyncFolderOf(env, to);
 }
 
 std::string ParentFolder(const std::string& path) {

@@ -37,8 +37,10 @@ bool FolderExists(platform::FileEnv& env, const std::string& path);
 // The folder is synced afterwards, unless syncFolder is false: for a delete that a rename in the
 // same folder follows at once, whose sync makes both durable.
 bool DeleteFile(platform::FileEnv& env, const std::string& path, bool syncFolder = true);
-// Replaces nothing: fails when the target exists. The folder is synced afterwards.
-bool RenameFile(platform::FileEnv& env, const std::string& from, const std::string& to);
+// Replaces nothing: fails when the target exists. The folder is synced afterwards, unless
+// syncFolder is false: for an owner that syncs it once after several renames.
+bool RenameFile(platform::FileEnv& env, const std::string& from, const std::string& to,
+                bool syncFolder = true);
 // Creates the folder with all missing parents.
 bool ForceFolders(platform::FileEnv& env, const std::string& path);
 // Fails with kErrorDirNotEmpty when the folder holds files.
