@@ -6,25 +6,6 @@
 
 namespace IndexEngine {
 
-namespace {
-
-TIndexFileHook& Hook() {
-    static TIndexFileHook hook;
-    return hook;
-}
-
-}  // namespace
-
-void SetIndexFileHook(TIndexFileHook hook) {
-    Hook() = std::move(hook);
-}
-
-void NotifyIndexFileHook(const char* operation, const std::string& path) {
-    if (Hook()) {
-        Hook()(operation, path);
-    }
-}
-
 namespace IndexFiles {
 
 bool FileExists(platform::FileEnv& env, const std::string& path) {
@@ -38,7 +19,6 @@ bool FolderExists(platform::FileEnv& env, const std::string& path) {
 }
 
 bool DeleteFile(platform::FileEnv& env, const std::string& path, bool syncFolder) {
-    NotifyIndexFileHook("delete", path);
     if (!env.Delete(path.c_str())) {
         return false;
     }
@@ -47,7 +27,6 @@ bool DeleteFile(platform::FileEnv& env, const std::string& path, bool syncFolder
 
 bool RenameFile(platform::FileEnv& env, const std::string& from, const std::string& to,
                 bool syncFolder) {
-    NotifyIndexFileHook("rename", to);
     if (!env.Rename(from.c_str(), to.c_str())) {
         return false;
     }
@@ -72,7 +51,6 @@ std::string IncludeTrailingDelimiter(const std::string& path) {
 
 bool SyncFolderOf(platform::FileEnv& env, const std::string& path) {
     const std::string folder = ParentFolder(path);
-    NotifyIndexFileHook("sync", folder);
     return env.SyncFolder(folder.c_str());
 }
 
@@ -95,7 +73,6 @@ bool ForceFolders(platform::FileEnv& env, const std::string& path) {
 }
 
 bool RemoveFolder(platform::FileEnv& env, const std::string& path) {
-    NotifyIndexFileHook("delete", path);
     if (!env.RemoveFolder(path.c_str())) {
         return false;
     }

@@ -12,8 +12,10 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
+#include "CallFileEnv.h"
 #include "DoubleByteLocales.h"
 #include "IndexTestFolder.h"
 #include "TestLexiconBinding.h"
@@ -145,7 +147,6 @@ protected:
         }
     }
     void TearDown() override {
-        SetIndexFileHook({});
         if (!ProgramLexicon()) {
             testing::FailLexiconCommitAtMap(0, 0);
         }
@@ -934,10 +935,10 @@ TEST_P(DesktopIndexTest, SearchesRunWhileDocumentsAreAdded) {
     EXPECT_EQ(index->GetDocumentCount(), 24);
 }
 
-// ---- crash safety: a child process is killed at each write, sync, rename and delete of the
-// index files and at each sync of the lexicon library's files ----
+// ---- crash safety: a child process is killed at one of the file calls (each write, sync,
+// rename and delete) of the index and of the lexicon library ----
 
-int g_killAt = 0;
+int g_killAt = 0;  // 0: the calls are counted only
 int g_events = 0;
 
 void CountOrDie(const char*, const char*) {
@@ -946,25 +947,19 @@ void CountOrDie(const char*, const char*) {
     }
 }
 
-void CountSyncOrDie() {
-    CountOrDie("sync", "");
+bool CountCallOrDie(char, const std::string&) {
+    CountOrDie("", "");
+    return true;
 }
 
-// Every file call of the index and of the lexicon library counts (and kills at g_killAt).
+// The calls counted from here on, and the child killed at call killAt.
 void ArmKillPoints(bool programLexicon, int killAt) {
     g_killAt = killAt;
     g_events = 0;
-    SetIndexFileHook([](const char* op, const std::string& path) { CountOrDie(op, path.c_str()); });
     if (!programLexicon) {
+        // The tests' lexicon writes its files past any file system object: its own hook.
         testing::SetLexiconHook(&CountOrDie);
-        return;
     }
-    // The program's lexicon writes through its own copy of the file library: its sync hook.
-    void* files = ::dlopen("libVrelFile170.so", RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(files, nullptr);
-    auto setHook = reinterpret_cast<VrelFileSetSyncHookFn>(::dlsym(files, "VrelFileSetSyncHook"));
-    ASSERT_NE(setHook, nullptr);
-    setHook(&CountSyncOrDie);
 }
 
 // The fixture document, read back whole: location, date, data, every stored field, and found by
@@ -1068,6 +1063,30 @@ private:
     platformtest::PowerLossFileEnv m_lexicon;
 };
 
+// The file systems of a child to be killed: over the index's, and in place of the POSIX one in
+// the copy of the file library that the program's lexicon writes through, for as long as it
+// lives; each counts its calls (and kills at g_killAt).
+class KillingFileEnvs {
+public:
+    KillingFileEnvs(bool programLexicon, platform::FileEnv& index)
+        : m_index(index, &CountCallOrDie) {
+        if (programLexicon) {
+            m_lexicon.emplace(LexiconPosix(), &CountCallOrDie);
+            SetLexiconFileSystem(&*m_lexicon);
+        }
+    }
+    ~KillingFileEnvs() {
+        if (m_lexicon) {
+            SetLexiconFileSystem(nullptr);
+        }
+    }
+    platform::FileEnv& Index() { return m_index; }
+
+private:
+    testing::CallFileEnv m_index;
+    std::optional<testing::CallFileEnv> m_lexicon;
+};
+
 template <typename Operation, typename Check>
 void DesktopIndexTest::CutAtEveryPoint(TCuts cuts, const std::string& pristine,
                                        Operation operation, Check check, bool recutRecovery) {
@@ -1082,14 +1101,16 @@ void DesktopIndexTest::CutAtEveryPoint(TCuts cuts, const std::string& pristine,
             restore();
             const bool killed = RunKilledAt(ProgramLexicon(), killAt, [&](auto arm) {
                 UseLexicon();
-                operation(Env(), arm);
+                KillingFileEnvs envs(ProgramLexicon(), Env());
+                operation(envs.Index(), arm);
             });
             if (recutRecovery && killed && killAt % 3 == 1) {
                 // The recovery at the next opening, cut off in turn at one of its first calls.
                 RunKilledAt(ProgramLexicon(), 1 + (killAt / 3) % 12, [&](auto arm) {
                     UseLexicon();
+                    KillingFileEnvs envs(ProgramLexicon(), Env());
                     arm();
-                    Open();
+                    Open(envs.Index());
                 });
             }
             auto index = Open();

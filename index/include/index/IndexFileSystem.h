@@ -1,13 +1,11 @@
 // The index engine's access to files and folders: existence, rename with a sync of the folder,
 // delete, folders, through the file system object that the index was opened on
-// (platform/FileEnv.h); also
-// the one place where tests observe every write, sync, rename and delete of an index file (the
-// fault hook).
-// Thread-safe: the functions keep no state; the hook is set before use and only read.
+// (platform/FileEnv.h), where tests observe every write, sync, rename and delete of an index
+// file.
+// Thread-safe: the functions keep no state.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/FileEnv.h"
@@ -22,12 +20,6 @@ constexpr std::uint32_t kErrorSharingViolation = 32;
 constexpr std::uint32_t kErrorFileExists = 80;
 constexpr std::uint32_t kErrorDirNotEmpty = 145;
 constexpr std::uint32_t kErrorAlreadyExists = 183;
-
-// Called before each write, sync, rename and delete of an index file, with the operation
-// ("write", "sync", "rename", "delete") and the path. A crash test kills itself here.
-using TIndexFileHook = std::function<void(const char* operation, const std::string& path)>;
-void SetIndexFileHook(TIndexFileHook hook);
-void NotifyIndexFileHook(const char* operation, const std::string& path);
 
 namespace IndexFiles {
 
