@@ -36,7 +36,6 @@ constexpr std::size_t kDocListsTailBytes = 256u << 10;
 constexpr std::int64_t kFillsGap = 4096;
 constexpr std::int64_t kFillsSpan = 1 << 20;
 
-
 // The gathered fills' view of a data file.
 class TDataFileWrites : public TGatheredWrites::IFile {
 public:
@@ -51,9 +50,6 @@ public:
 private:
     TDesktopIndexDataFile& m_file;
 };
-
-
-
 
 }  // namespace
 

@@ -21,7 +21,6 @@
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
 
-
 namespace IndexEngine {
 
 using namespace KeywordsDBParts;
@@ -223,7 +222,6 @@ void TDesktopIndexKeywordsDB::ReadPositions(std::uint32_t positionsValue,
         }
     }
 }
-
 
 void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
                                           TDocIDWithPositions& entries) {
@@ -844,6 +842,5 @@ bool TDesktopIndexKeywordsDB::ParseFieldValue(const std::u16string& text, std::u
             return false;
     }
 }
-
 
 }  // namespace IndexEngine

@@ -27,9 +27,9 @@ public:
 
     platform::HANDLE OpenFile(const char* path, std::uint32_t access, std::uint32_t share,
                               std::uint32_t disposition, std::uint32_t flags) override {
-        const bool creates = disposition != platform::OPEN_EXISTING &&
-                             (disposition != platform::OPEN_ALWAYS ||
-                              m_base.Attributes(path) == 0xFFFFFFFFu);
+        const bool creates =
+            disposition != platform::OPEN_EXISTING &&
+            (disposition != platform::OPEN_ALWAYS || m_base.Attributes(path) == 0xFFFFFFFFu);
         if (creates && !Allow('w', path)) {
             return platform::INVALID_HANDLE_VALUE;
         }

@@ -91,11 +91,11 @@ TEST_P(DataFileTest, CommitCutAfterAnyHeaderWriteGivesOldOrNewSize) {
             // The cut write fails, and nothing after it is written.
             bool armed = false;
             int writes = 0;
-            testing::CallFileEnv files(platform::PosixFileEnv(), [&](char kind,
-                                                                     const std::string& path) {
-                cutOff = cutOff || (armed && path == name && kind == 'w' && ++writes == cut);
-                return !cutOff;
-            });
+            testing::CallFileEnv files(
+                platform::PosixFileEnv(), [&](char kind, const std::string& path) {
+                    cutOff = cutOff || (armed && path == name && kind == 'w' && ++writes == cut);
+                    return !cutOff;
+                });
             TOpenAlwaysFileDesktopIndexDataFile file(files, name, GetParam());
             file.Seek(0, vcl::TSeekOrigin::soEnd);
             file.WriteBuffer("+new", 4);

@@ -228,8 +228,8 @@ protected:
     // Both outcomes must be seen. recutRecovery: after every third kill, the opening that
     // recovers is killed in turn at one of its first calls.
     template <typename Operation, typename Check>
-    void CutAtEveryPoint(TCuts cuts, const std::string& pristine, Operation operation,
-                         Check check, bool recutRecovery = false);
+    void CutAtEveryPoint(TCuts cuts, const std::string& pristine, Operation operation, Check check,
+                         bool recutRecovery = false);
     template <typename Arm>
     void CommitTheChange(platform::FileEnv& env, Arm arm);
     // The index before the crash tests' commit: documents 0 and 1, committed; the folder of a
@@ -1088,8 +1088,8 @@ private:
 };
 
 template <typename Operation, typename Check>
-void DesktopIndexTest::CutAtEveryPoint(TCuts cuts, const std::string& pristine,
-                                       Operation operation, Check check, bool recutRecovery) {
+void DesktopIndexTest::CutAtEveryPoint(TCuts cuts, const std::string& pristine, Operation operation,
+                                       Check check, bool recutRecovery) {
     const std::string folder = m_dir.Path() + "/Index";
     auto restore = [&] {
         std::filesystem::remove_all(folder);

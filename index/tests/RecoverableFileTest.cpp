@@ -167,9 +167,9 @@ TEST(IndexFileStreamTest, TemporaryFilesLeaveTheFolderSyncToTheirRename) {
         events.push_back(std::string(1, kind) + " " + name.substr(name.rfind('/') + 1));
         return true;
     });
-    EXPECT_THROW(
-        TDesktopIndexFileStream(files, dir.File("r.bin"), kAccessRead, kShareRead, kCreateTemporary),
-        vcl::EFCreateError);
+    EXPECT_THROW(TDesktopIndexFileStream(files, dir.File("r.bin"), kAccessRead, kShareRead,
+                                         kCreateTemporary),
+                 vcl::EFCreateError);
     EXPECT_THROW(TDesktopIndexZemFileStream(files, dir.File("r.bin"), kAccessRead, kShareRead,
                                             kCreateTemporary),
                  vcl::EFCreateError);

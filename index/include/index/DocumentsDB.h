@@ -140,11 +140,11 @@ public:
     // The same in the chunk's steps, for a chunk that syncs the files of its databases together
     // (TIndexFileSyncs) and its folder once per step. In this order, the files added to `syncs`
     // waited for before the next step and the folder synced after steps 2, 3 and 4:
-    //   1 PreCommitWrite    the data and the recoverable files' new copies written
-    //   2 PreCommitHeaders  the data files' pre-commit headers; the copies under their transit names
-    //   3 PreCommitInfo     the info file's transit name: the database is pre-committed
-    //   4 CommitHeaders     the data files' commit headers; the recoverable files committed
-    //   5 CommitInfo        the info file committed
+    //   1 PreCommitWrite: the data and the recoverable files' new copies written;
+    //   2 PreCommitHeaders: the data files' pre-commit headers, the copies under transit names;
+    //   3 PreCommitInfo: the info file's transit name (the database is pre-committed);
+    //   4 CommitHeaders: the data files' commit headers, the recoverable files committed;
+    //   5 CommitInfo: the info file committed.
     void PreCommitWrite(TIndexFileSyncs& syncs);
     void PreCommitHeaders(TIndexFileSyncs& syncs);
     void PreCommitInfo();
@@ -179,9 +179,8 @@ private:
 
     // The steps of AddDocument, in their order.
     static bool EncodeField(const TDesktopIndexCustomFieldInfo& info, FieldTable& table);
-    static void PrepareDocument(const std::u16string& uri, const void* data,
-                                std::int32_t dataSize, const TDesktopIndexCustomFieldsList* fields,
-                                NewDocument& doc);
+    static void PrepareDocument(const std::u16string& uri, const void* data, std::int32_t dataSize,
+                                const TDesktopIndexCustomFieldsList* fields, NewDocument& doc);
     std::int32_t PlaceOfNewURI(const std::u16string& uri, const NewDocument& doc);
     bool ReserveRoom(NewDocument& doc);
     void FillRoom(const void* data, const NewDocument& doc);
