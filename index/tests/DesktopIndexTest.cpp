@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -1170,6 +1171,41 @@ void DesktopIndexTest::CommitTheChange(platform::FileEnv& env, Arm arm) {
     AddDoc(*index, kDocs[3]);
     arm();
     index->Commit();
+}
+
+// A commit syncs each file of the index a few times, whatever it holds: a data file for its
+// data, its pre-commit header and its commit header; a new copy of a small file once; the folder
+// once per step of the commit that renames.
+TEST_P(DesktopIndexTest, ACommitSyncsEachFileOnlyAtItsSteps) {
+    std::map<std::string, int> syncs;
+    testing::CallFileEnv files(Env(), [&](char kind, const std::string& path) {
+        if (kind == 's' || kind == 'f') {
+            ++syncs[path.substr(path.rfind('/') + 1)];
+        }
+        return true;
+    });
+    auto index = Open(files);
+    AddDoc(*index, kDocs[0]);
+    index->Commit();
+    index->DeleteDocument(0);
+    AddDoc(*index, kDocs[1]);
+    AddDoc(*index, kDocs[2]);
+    syncs.clear();
+    index->Commit();
+    for (const char* dataFile :
+         {"Documents.did", "Documents.dfd", "Documents.dsd", "Keywords.kdl", "Keywords.kpf"}) {
+        EXPECT_LE(syncs[dataFile], 3) << dataFile;
+    }
+    for (const char* copy : {"Documents.dur~", "Documents.ddi~", "Documents.dif~"}) {
+        EXPECT_EQ(syncs[copy], 1) << copy;
+    }
+    EXPECT_LE(syncs["MainChunk"], 5);
+    int total = 0;
+    for (const auto& [name, count] : syncs) {
+        total += count;
+    }
+    EXPECT_LE(total, 23);
+    EXPECT_EQ(Ids(*index, u"@all"), "[1,2]");
 }
 
 TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) {
