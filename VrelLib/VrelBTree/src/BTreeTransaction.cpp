@@ -12,10 +12,11 @@
 //   1. No page of the committed tree is ever written: a change copies the page first
 //      (LoadPageForUpdate), and the page index points at the old copy until a commit.
 //   2. Flag 72 reaches the disk only after every new copy and the committed block (Flush).
-//   3. Flag 73 reaches the disk before any index entry changes, and is cleared only after the
-//      index blocks and the committed counts are durable and flag 72 is cleared; applying a
-//      committed block twice gives the same index, so a cut-off commit is rolled forward at
-//      the next open.
+//   3. Flag 73 reaches the disk (in the same write as flag 72 cleared) before any index entry
+//      changes, and is cleared only after the index blocks are durable, in the one write of
+//      the system block that sets the committed counts (its 80 bytes lie in one sector of the
+//      disk); applying a committed block twice gives the same index, so a cut-off commit is
+//      rolled forward at the next open.
 //   4. Flag 72 set with flag 73 clear means a block not yet applied, unless the stable index
 //      and the committed counts already equal it (a roll forward cut off after clearing 73
 //      first, as files written before invariant 3 did): that commit is complete.
