@@ -1,6 +1,7 @@
 // Our index as a benchmark engine: the program's field schema, the document text cut into words
 // by the index's word separators as the index reads it, the fields FileDate, FileSize and
 // FileName, queries in the query language.
+#include <cstdlib>
 #include <stdexcept>
 
 #include "BenchEngine.h"
@@ -59,7 +60,9 @@ private:
 class DesktopIndexEngine : public BenchEngine {
 public:
     explicit DesktopIndexEngine(const std::string& folder) : m_folder(folder + "/Index") {
-        LexiconLibrary::SetFolder(BENCH_LEXICON_DIR);
+        // A saved build's folder may be given, to measure it beside this one.
+        const char* saved = std::getenv("BENCH_LEXICON_DIR");
+        LexiconLibrary::SetFolder(saved != nullptr && *saved != 0 ? saved : BENCH_LEXICON_DIR);
         LexiconLibrary::EnsureLoaded();
         Open();
     }

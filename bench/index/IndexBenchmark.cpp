@@ -25,6 +25,7 @@
 
 #include "BenchCorpus.h"
 #include "BenchEngine.h"
+#include "SyncCounter.h"
 
 namespace IndexBench {
 
@@ -119,6 +120,8 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
     auto engine = CreateEngine(engineName, folder);
     std::uint64_t corpusBytes = 0;
     Clock::duration indexing{};
+    std::int32_t commits = 0;
+    const SyncFigures syncsBefore = SyncsSoFar();
     for (std::int32_t i = 0; i < count && !options.existing; ++i) {
         BenchDocument doc = corpus.Document(i);
         corpusBytes += doc.text.size() + doc.name.size();
@@ -126,9 +129,11 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
         engine->Add(doc);
         if ((i + 1) % kCommitEvery == 0 || i + 1 == count) {
             engine->Commit();
+            ++commits;
         }
         indexing += Clock::now() - start;
     }
+    const SyncFigures syncsAfter = SyncsSoFar();
     const auto reopenStart = Clock::now();
     engine->Reopen();
     const double reopen = Seconds(Clock::now() - reopenStart);
@@ -171,6 +176,11 @@ int RunChild(const std::string& engineName, std::int32_t count, const std::strin
     out << "corpus_bytes " << corpusBytes << "\n";
     out << "docs_per_second "
         << (options.existing ? 0.0 : static_cast<double>(count) / Seconds(indexing)) << "\n";
+    out << "syncs_per_commit "
+        << (commits == 0 ? 0.0
+                         : static_cast<double>(syncsAfter.calls - syncsBefore.calls) / commits)
+        << "\n";
+    out << "sync_seconds " << syncsAfter.seconds - syncsBefore.seconds << "\n";
     out << "reopen_seconds " << reopen << "\n";
     out << "reopen_median_seconds " << Percentile(reopens, 0.5) << "\n";
     out << "index_bytes " << indexBytes << "\n";
@@ -286,6 +296,10 @@ void Report(std::int32_t count, const EngineFigures figures[kEngineCount]) {
     };
     fill("docs_per_second", 1);
     PrintRow("documents per second", row, "%12.0f", true);
+    fill("syncs_per_commit", 1);
+    PrintRow("  syncs per commit", row, "%12.1f", false);
+    fill("sync_seconds", 1);
+    PrintRow("  seconds in syncs", row, "%12.2f", false);
     for (int e = 0; e < kEngineCount; ++e) {
         row[e] = figures[e].values.at("index_bytes") / figures[e].values.at("corpus_bytes");
     }

@@ -109,7 +109,10 @@ class LexiconSide {
 public:
     LexiconSide(const Work& work, int cache, const fs::path& folder)
         : m_work(work), m_folder(folder) {
-        void* library = ::dlopen(LEXICON_LIBRARY, RTLD_NOW);
+        // A saved build's library may be given, to measure it beside this one.
+        const char* saved = std::getenv("BENCH_LEXICON_LIBRARY");
+        void* library =
+            ::dlopen(saved != nullptr && *saved != 0 ? saved : LEXICON_LIBRARY, RTLD_NOW);
         if (library == nullptr) {
             std::fprintf(stderr, "%s\n", ::dlerror());
             std::exit(1);
@@ -469,6 +472,7 @@ int main(int argc, char** argv) {
     std::printf("%-22s %14s %14s %8s\n", "operations per second", "lexicon", "LMDB", "ratio");
     Row("insert", count, lexicon.insert, lmdb.insert);
     Row("commit (keys)", count, lexicon.commit, lmdb.commit);
+    Row("insert and commit", count, lexicon.insert + lexicon.commit, lmdb.insert + lmdb.commit);
     Row("exact find", count, lexicon.find, lmdb.find);
     Row("prefix search", prefixes.size(), lexicon.prefix, lmdb.prefix);
     Row("full iteration", count, lexicon.iterate, lmdb.iterate);

@@ -75,7 +75,6 @@ void TDesktopIndexDataFile::WriteHeaderWord(std::int32_t offset, std::int32_t va
     m_stream->SetPosition(offset);
     m_stream->WriteBuffer(bytes, 4);
     m_stream->SetPosition(position);
-    Flush();
 }
 
 void TDesktopIndexDataFile::ReadHeader(std::int32_t words[6]) {
@@ -98,8 +97,8 @@ void TDesktopIndexDataFile::Initialize() {
         std::uint8_t bytes[4];
         PutWord(bytes, words[i]);
         m_stream->WriteBuffer(bytes, 4);
-        Flush();
     }
+    Flush();
     m_dataSize = 0;
     m_state = 0;
 }
@@ -226,8 +225,13 @@ std::shared_ptr<const TDesktopIndexDataView> TDesktopIndexDataFile::View() {
 void TDesktopIndexDataFile::PreCommit() {
     std::lock_guard lock(m_mutex);
     Flush();
-    // The header was synced by the flush: a word that holds its value already is not written
-    // (nor synced) again.
+    PreCommitHeader();
+    Flush();
+}
+
+void TDesktopIndexDataFile::PreCommitHeader() {
+    std::lock_guard lock(m_mutex);
+    // A word that holds its value already is not written again.
     std::int32_t words[6];
     ReadHeader(words);
     if (words[2] != 0) {
@@ -239,6 +243,15 @@ void TDesktopIndexDataFile::PreCommit() {
 }
 
 void TDesktopIndexDataFile::Commit() {
+    std::lock_guard lock(m_mutex);
+    if (m_state != 1) {
+        return;
+    }
+    CommitHeader();
+    Flush();
+}
+
+void TDesktopIndexDataFile::CommitHeader() {
     std::lock_guard lock(m_mutex);
     if (m_state != 1) {
         return;

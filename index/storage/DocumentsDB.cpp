@@ -745,147 +745,168 @@ struct TDesktopIndexDocumentsDB::FieldTable {
     }
 };
 
-std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, const void* data,
-                                                   double date, std::int32_t dataSize,
-                                                   const TDesktopIndexCustomFieldsList* fields) {
-    const std::string uriText = Utf8(uri);
-    // 1. Preparation, without a lock.
+// A document on its way in: its URI and field tables encoded, and where its bytes go.
+struct TDesktopIndexDocumentsDB::NewDocument {
+    std::string uriText;  // for the messages
+    std::string uriBytes;
     FieldTable fast;
     FieldTable slow;
-    std::string uriBytes;
+    std::string fastBytes;
+    std::string slowBytes;
+    std::int32_t blobSize = 0;
+    std::int32_t fastStart = 0;
+    std::int32_t slowStart = 0;
+    std::int32_t UriLength() const { return static_cast<std::int32_t>(uriBytes.size()); }
+};
+
+// The value of one field as its table stores it; false for a value that is not stored (a text
+// without stored text, a value of another kind than the field's, an unknown kind).
+bool TDesktopIndexDocumentsDB::EncodeField(const TDesktopIndexCustomFieldInfo& info,
+                                           FieldTable& table) {
+    FieldTable::Entry entry{info.fieldID, info.kind, {}};
+    if (info.kind == kTextKind) {
+        std::u16string text;
+        if (!GetStoredText(info.value, text)) {
+            return false;
+        }
+        std::int32_t offset = static_cast<std::int32_t>(table.strings.size());
+        std::int32_t length = 0;
+        if (info.fast) {
+            AppendUtf16LE(table.strings, text);
+            length = static_cast<std::int32_t>(text.size());
+        } else {
+            std::string utf8 = Utf8(text);
+            table.strings += utf8;
+            length = static_cast<std::int32_t>(utf8.size());
+        }
+        PutInt32(entry.value, length);
+        PutInt32(entry.value + 4, offset);
+    } else if (info.kind == kIntegerKind) {
+        const auto* v = std::get_if<std::int32_t>(&info.value);
+        if (v == nullptr) {
+            return false;
+        }
+        PutInt32(entry.value, *v);
+    } else if (info.kind == kDateKind) {
+        const auto* v = std::get_if<TDateValue>(&info.value);
+        if (v == nullptr) {
+            return false;
+        }
+        PutDouble(entry.value, v->days);
+    } else {
+        return false;
+    }
+    table.entries.push_back(entry);
+    return true;
+}
+
+// Without a lock: the URI and the fields encoded (the first value of a field counts; IDs
+// outside 24 bits are dropped).
+void TDesktopIndexDocumentsDB::PrepareDocument(const std::u16string& uri, const void* data,
+                                               std::int32_t dataSize,
+                                               const TDesktopIndexCustomFieldsList* fields,
+                                               NewDocument& doc) {
     try {
-        AppendUtf16LE(uriBytes, uri);
-        if (fields != nullptr) {
-            for (std::int32_t i = 0; i < fields->Count(); ++i) {
-                const TDesktopIndexCustomFieldInfo& info = fields->GetItem(i);
-                if (fast.Has(info.fieldID) || slow.Has(info.fieldID) || info.fieldID < 0 ||
-                    info.fieldID > 0xFFFFFF) {
-                    continue;
-                }
-                FieldTable& table = info.fast ? fast : slow;
-                FieldTable::Entry entry{info.fieldID, info.kind, {}};
-                if (info.kind == kTextKind) {
-                    std::u16string text;
-                    if (!GetStoredText(info.value, text)) {
-                        continue;
-                    }
-                    std::int32_t offset = static_cast<std::int32_t>(table.strings.size());
-                    std::int32_t length = 0;
-                    if (info.fast) {
-                        AppendUtf16LE(table.strings, text);
-                        length = static_cast<std::int32_t>(text.size());
-                    } else {
-                        std::string utf8 = Utf8(text);
-                        table.strings += utf8;
-                        length = static_cast<std::int32_t>(utf8.size());
-                    }
-                    PutInt32(entry.value, length);
-                    PutInt32(entry.value + 4, offset);
-                } else if (info.kind == kIntegerKind) {
-                    const auto* v = std::get_if<std::int32_t>(&info.value);
-                    if (v == nullptr) {
-                        continue;
-                    }
-                    PutInt32(entry.value, *v);
-                } else if (info.kind == kDateKind) {
-                    const auto* v = std::get_if<TDateValue>(&info.value);
-                    if (v == nullptr) {
-                        continue;
-                    }
-                    PutDouble(entry.value, v->days);
-                } else {
-                    continue;
-                }
-                table.entries.push_back(entry);
+        AppendUtf16LE(doc.uriBytes, uri);
+        for (std::int32_t i = 0; fields != nullptr && i < fields->Count(); ++i) {
+            const TDesktopIndexCustomFieldInfo& info = fields->GetItem(i);
+            if (doc.fast.Has(info.fieldID) || doc.slow.Has(info.fieldID) || info.fieldID < 0 ||
+                info.fieldID > 0xFFFFFF) {
+                continue;
             }
+            EncodeField(info, info.fast ? doc.fast : doc.slow);
         }
     } catch (const std::exception&) {
         throw EDesktopIndexMemoryWriteError(
             vcl::FormatText("Error: memory error occured during preprocessing of document \"%s\" "
                             "in documents DB",
-                            uriText.c_str()),
+                            doc.uriText.c_str()),
             true);
     }
-    const std::int32_t blobSize = (data != nullptr && dataSize > 0) ? dataSize : 0;
-    const std::string fastBytes = fast.Encode();
-    const std::string slowBytes = slow.Encode();
-    const std::int64_t fastRoom = static_cast<std::int64_t>(uriBytes.size()) + fastBytes.size();
-    const std::int64_t slowRoom = static_cast<std::int64_t>(blobSize) + slowBytes.size();
+    doc.blobSize = (data != nullptr && dataSize > 0) ? dataSize : 0;
+    doc.fastBytes = doc.fast.Encode();
+    doc.slowBytes = doc.slow.Encode();
+}
 
-    ReadHold read(*m_lock);
-    // A location that is already in the map is refused before anything is written. Its place is
-    // kept for the insertion: while this thread holds the read hold, only a writer let in
-    // while one of the write holds below waits can change the map, and that hold then says so.
-    std::int32_t uriAt = 0;
-    bool mapUnchanged = true;
-    {
-        bool found = false;
-        uriAt = LocateURI(uri, found);
-        if (found) {
-            throw EDesktopIndexMemoryWriteError(
-                vcl::FormatText("Error: memory error occured while adding URI map item for "
-                                "document \"%s\" in documents DB",
-                                uriText.c_str()),
-                true);
-        }
+// Under the read hold: the place of the URI in the map; a location that is already there is
+// refused before anything is written.
+std::int32_t TDesktopIndexDocumentsDB::PlaceOfNewURI(const std::u16string& uri,
+                                                     const NewDocument& doc) {
+    bool found = false;
+    const std::int32_t uriAt = LocateURI(uri, found);
+    if (found) {
+        throw EDesktopIndexMemoryWriteError(
+            vcl::FormatText("Error: memory error occured while adding URI map item for "
+                            "document \"%s\" in documents DB",
+                            doc.uriText.c_str()),
+            true);
     }
-    // 2. Reserve the room at the end of both files.
-    std::int32_t fastStart = 0;
-    std::int32_t slowStart = 0;
+    return uriAt;
+}
+
+// Reserves the document's room at the end of both data files under a write hold; false when a
+// writer let in while the hold waited may have changed the URI map.
+bool TDesktopIndexDocumentsDB::ReserveRoom(NewDocument& doc) {
+    const std::int64_t fastRoom =
+        static_cast<std::int64_t>(doc.uriBytes.size()) + doc.fastBytes.size();
+    const std::int64_t slowRoom = static_cast<std::int64_t>(doc.blobSize) + doc.slowBytes.size();
+    WriteHold write(*m_lock);
     {
-        WriteHold write(*m_lock);
-        mapUnchanged = write.Fresh();
-        {
-            FileLock lock(*m_fast);
-            fastStart = m_fast->DataSize();
-            m_fast->SetSize(fastStart + fastRoom);
-        }
-        {
-            FileLock lock(*m_slow);
-            slowStart = m_slow->DataSize();
-            m_slow->SetSize(slowStart + slowRoom);
-        }
+        FileLock lock(*m_fast);
+        doc.fastStart = m_fast->DataSize();
+        m_fast->SetSize(doc.fastStart + fastRoom);
     }
-    // 3. Fill the room under the read hold: no record points there yet.
-    const std::int32_t uriLength = static_cast<std::int32_t>(uriBytes.size());
+    {
+        FileLock lock(*m_slow);
+        doc.slowStart = m_slow->DataSize();
+        m_slow->SetSize(doc.slowStart + slowRoom);
+    }
+    return write.Fresh();
+}
+
+// Under the read hold: no record points into the reserved room yet.
+void TDesktopIndexDocumentsDB::FillRoom(const void* data, const NewDocument& doc) {
+    const std::int32_t uriLength = doc.UriLength();
     try {
         if (uriLength > 0) {
-            m_fast->WriteAt(uriBytes.data(), fastStart, uriLength);
+            m_fast->WriteAt(doc.uriBytes.data(), doc.fastStart, uriLength);
         }
-        if (!fastBytes.empty()) {
-            m_fast->WriteAt(fastBytes.data(), fastStart + uriLength,
-                            static_cast<std::int32_t>(fastBytes.size()));
+        if (!doc.fastBytes.empty()) {
+            m_fast->WriteAt(doc.fastBytes.data(), doc.fastStart + uriLength,
+                            static_cast<std::int32_t>(doc.fastBytes.size()));
         }
-        if (blobSize > 0) {
-            m_slow->WriteAt(data, slowStart, blobSize);
+        if (doc.blobSize > 0) {
+            m_slow->WriteAt(data, doc.slowStart, doc.blobSize);
         }
-        if (!slowBytes.empty()) {
-            m_slow->WriteAt(slowBytes.data(), slowStart + blobSize,
-                            static_cast<std::int32_t>(slowBytes.size()));
+        if (!doc.slowBytes.empty()) {
+            m_slow->WriteAt(doc.slowBytes.data(), doc.slowStart + doc.blobSize,
+                            static_cast<std::int32_t>(doc.slowBytes.size()));
         }
     } catch (const std::exception&) {
         throw EDesktopIndexMemoryWriteError(
             vcl::FormatText("Error: memory-related error while writing the data for document "
                             "\"%s\" in documents DB",
-                            uriText.c_str()),
+                            doc.uriText.c_str()),
             true);
     }
-    // 4. Publish the record and the URI map entry.
-    WriteHold write(*m_lock);
-    mapUnchanged = mapUnchanged && write.Fresh();
+}
+
+// Under the write hold: the ID map record of the next ID, pointing at the filled room.
+std::int32_t TDesktopIndexDocumentsDB::WriteRecord(double date, const NewDocument& doc) {
     const std::int32_t id = m_idCount;
+    const std::int32_t uriLength = doc.UriLength();
     try {
         std::uint8_t record[kIDMapRecordSize] = {};
         PutInt32(record, id);
         PutDouble(record + 4, date);
-        PutInt32(record + 12, fastStart);
+        PutInt32(record + 12, doc.fastStart);
         PutInt32(record + 16, uriLength);
-        PutInt32(record + 20, blobSize > 0 ? slowStart : 0);
-        PutInt32(record + 24, blobSize);
-        PutInt32(record + 28, fast.entries.empty() ? 0 : fastStart + uriLength);
-        PutInt32(record + 32, static_cast<std::int32_t>(fast.entries.size()));
-        PutInt32(record + 36, slow.entries.empty() ? 0 : slowStart + blobSize);
-        PutInt32(record + 40, static_cast<std::int32_t>(slow.entries.size()));
+        PutInt32(record + 20, doc.blobSize > 0 ? doc.slowStart : 0);
+        PutInt32(record + 24, doc.blobSize);
+        PutInt32(record + 28, doc.fast.entries.empty() ? 0 : doc.fastStart + uriLength);
+        PutInt32(record + 32, static_cast<std::int32_t>(doc.fast.entries.size()));
+        PutInt32(record + 36, doc.slow.entries.empty() ? 0 : doc.slowStart + doc.blobSize);
+        PutInt32(record + 40, static_cast<std::int32_t>(doc.slow.entries.size()));
         m_idMap->WriteAt(record, static_cast<std::int64_t>(id) * kIDMapRecordSize,
                          kIDMapRecordSize);
         ++m_idCount;
@@ -893,9 +914,17 @@ std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, co
         throw EDesktopIndexDiskWriteError(
             vcl::FormatText("Error: disk error occured while writing ID map item for document "
                             "\"%s\" in documents DB",
-                            uriText.c_str()),
+                            doc.uriText.c_str()),
             false);
     }
+    return id;
+}
+
+// Under the write hold: the URI map entry at its place (looked up again when the map may have
+// changed since), the document live.
+void TDesktopIndexDocumentsDB::PublishURI(const std::u16string& uri, std::int32_t uriAt,
+                                          bool mapUnchanged, std::int32_t id,
+                                          const NewDocument& doc) {
     try {
         if (!mapUnchanged) {
             bool found = false;
@@ -905,7 +934,7 @@ std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, co
             }
         }
         std::vector<TDocURIMapEntry>& entries = URIMapEntries();
-        entries.insert(entries.begin() + uriAt, {fastStart, uriLength, id});
+        entries.insert(entries.begin() + uriAt, {doc.fastStart, doc.UriLength(), id});
         m_uriMap->MarkChanged();
         ++m_liveCount;
         m_state = 2;
@@ -913,9 +942,28 @@ std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, co
         throw EDesktopIndexMemoryWriteError(
             vcl::FormatText("Error: memory error occured while adding URI map item for document "
                             "\"%s\" in documents DB",
-                            uriText.c_str()),
+                            doc.uriText.c_str()),
             false);
     }
+}
+
+std::int32_t TDesktopIndexDocumentsDB::AddDocument(const std::u16string& uri, const void* data,
+                                                   double date, std::int32_t dataSize,
+                                                   const TDesktopIndexCustomFieldsList* fields) {
+    NewDocument doc;
+    doc.uriText = Utf8(uri);
+    PrepareDocument(uri, data, dataSize, fields, doc);
+    ReadHold read(*m_lock);
+    // The URI's place is kept for the insertion: while this thread holds the read hold, only a
+    // writer let in while one of the write holds below waits can change the map, and that hold
+    // then says so.
+    const std::int32_t uriAt = PlaceOfNewURI(uri, doc);
+    bool mapUnchanged = ReserveRoom(doc);
+    FillRoom(data, doc);
+    WriteHold write(*m_lock);
+    mapUnchanged = mapUnchanged && write.Fresh();
+    const std::int32_t id = WriteRecord(date, doc);
+    PublishURI(uri, uriAt, mapUnchanged, id, doc);
     return id;
 }
 
@@ -1051,44 +1099,117 @@ bool TDesktopIndexDocumentsDB::AddDocumentsOfDB(
     return true;
 }
 
+namespace {
+
+constexpr char kPreCommitError[] =
+    "Error: an error occured during documents DB's first pre-commit phase";
+constexpr char kCommitError[] = "Error: an error occured during documents DB's commit phase";
+
+}  // namespace
+
 void TDesktopIndexDocumentsDB::PreCommit() {
+    TIndexFileSyncs syncs;
+    PreCommitWrite(syncs);
+    syncs.WaitOrRaise(kPreCommitError);
+    PreCommitHeaders(syncs);
+    syncs.WaitOrRaise(kPreCommitError);
+    TIndexFileSyncs::SyncFolderOrRaise(m_env, m_base, kPreCommitError);
+    PreCommitInfo();
+    TIndexFileSyncs::SyncFolderOrRaise(m_env, m_base, kPreCommitError);
+}
+
+void TDesktopIndexDocumentsDB::Commit() {
+    if (m_info->State() != 1) {
+        return;
+    }
+    TIndexFileSyncs syncs;
+    CommitHeaders(syncs);
+    syncs.WaitOrRaise(kCommitError);
+    TIndexFileSyncs::SyncFolderOrRaise(m_env, m_base, kCommitError);
+    CommitInfo();
+    TIndexFileSyncs::SyncFolderOrRaise(m_env, m_base, kCommitError);
+}
+
+void TDesktopIndexDocumentsDB::ThrowPreCommitError() {
+    throw EDesktopIndexDiskWriteError(std::string(kPreCommitError), false);
+}
+
+void TDesktopIndexDocumentsDB::ThrowCommitError() {
+    throw EDesktopIndexDiskWriteError(std::string(kCommitError), false);
+}
+
+void TDesktopIndexDocumentsDB::PreCommitWrite(TIndexFileSyncs& syncs) {
     WriteHold write(*m_lock);
     try {
         m_info->liveCount = m_liveCount;
         m_info->MarkChanged();
-        m_idMap->PreCommit();
-        m_fast->PreCommit();
-        m_slow->PreCommit();
+        for (TDesktopIndexDataFile* file : {m_idMap.get(), m_fast.get(), m_slow.get()}) {
+            syncs.Add(file->GetStream());
+        }
         URIMapEntries();  // checked before it is written again
-        m_uriMap->PreCommit();
-        m_deleted->PreCommit();
-        m_info->PreCommit();
-        m_state = 1;
+        m_uriMap->WriteTemporary(syncs);
+        m_deleted->WriteTemporary(syncs);
+        m_info->WriteTemporary(syncs);
     } catch (const std::exception&) {
-        throw EDesktopIndexDiskWriteError(
-            std::string("Error: an error occured during documents DB's first pre-commit phase"),
-            false);
+        ThrowPreCommitError();
     }
 }
 
-void TDesktopIndexDocumentsDB::Commit() {
+void TDesktopIndexDocumentsDB::PreCommitHeaders(TIndexFileSyncs& syncs) {
+    WriteHold write(*m_lock);
+    try {
+        // The info file goes last: a database whose info is pre-committed is finished at the
+        // next opening once its ID map is committed.
+        for (TDesktopIndexDataFile* file : {m_idMap.get(), m_fast.get(), m_slow.get()}) {
+            file->PreCommitHeader();
+            syncs.Add(file->GetStream());
+        }
+        m_uriMap->PublishTransit();
+        m_deleted->PublishTransit();
+    } catch (const std::exception&) {
+        ThrowPreCommitError();
+    }
+}
+
+void TDesktopIndexDocumentsDB::PreCommitInfo() {
+    WriteHold write(*m_lock);
+    try {
+        m_info->PublishTransit();
+        m_state = 1;
+    } catch (const std::exception&) {
+        ThrowPreCommitError();
+    }
+}
+
+void TDesktopIndexDocumentsDB::CommitHeaders(TIndexFileSyncs& syncs) {
     WriteHold write(*m_lock);
     if (m_info->State() != 1) {
         return;
     }
     try {
-        m_idMap->Commit();
-        m_fast->Commit();
-        m_slow->Commit();
-        m_uriMap->Commit();
-        m_deleted->Commit();
-        m_info->Commit();
+        for (TDesktopIndexDataFile* file : {m_idMap.get(), m_fast.get(), m_slow.get()}) {
+            file->CommitHeader();
+            syncs.Add(file->GetStream());
+        }
+        m_uriMap->CommitUnsynced();
+        m_deleted->CommitUnsynced();
+    } catch (const std::exception&) {
+        ThrowCommitError();
+    }
+}
+
+void TDesktopIndexDocumentsDB::CommitInfo() {
+    WriteHold write(*m_lock);
+    if (m_info->State() != 1) {
+        return;
+    }
+    try {
+        m_info->CommitUnsynced();
         ReloadCounts();
         NoteURIMapState();
         m_state = 0;
     } catch (const std::exception&) {
-        throw EDesktopIndexDiskWriteError(
-            std::string("Error: an error occured during documents DB's commit phase"), false);
+        ThrowCommitError();
     }
 }
 

@@ -374,18 +374,43 @@ void TDesktopIndexChunk::DeleteDocument(std::int32_t id) {
     m_info->MarkChanged();
 }
 
+// Both databases step by step: the files of a step are synced together and the folder once
+// for the step's renames, before the next step that depends on them. The chunk's info under its
+// transit name is the commit point.
+void TDesktopIndexChunk::FirstPhase() {
+    const std::string error = "Error: cannot sync the files of chunk \"" + m_chunkBase + "\"";
+    TIndexFileSyncs syncs;
+    m_documents->PreCommitWrite(syncs);
+    m_keywords->PreCommitWrite(syncs);
+    syncs.WaitOrRaise(error.c_str());
+    m_documents->PreCommitHeaders(syncs);
+    m_keywords->PreCommitHeaders(syncs);
+    syncs.WaitOrRaise(error.c_str());
+    TIndexFileSyncs::SyncFolderOrRaise(m_env, m_chunkBase, error.c_str());
+    m_documents->PreCommitInfo();
+    m_keywords->PreCommitInfo();
+    TIndexFileSyncs::SyncFolderOrRaise(m_env, m_chunkBase, error.c_str());
+    m_info->PreCommit();  // the commit point
+}
+
 void TDesktopIndexChunk::SecondPhase() {
-    m_documents->Commit();
-    m_keywords->Commit();
+    const std::string error = "Error: cannot sync the files of chunk \"" + m_chunkBase + "\"";
+    TIndexFileSyncs syncs;
+    m_documents->CommitHeaders(syncs);
+    m_keywords->CommitHeaders(syncs);
+    syncs.WaitOrRaise(error.c_str());
+    TIndexFileSyncs::SyncFolderOrRaise(m_env, m_chunkBase, error.c_str());
+    // A database's info committed while the chunk's is not yet, or the other way round, is
+    // finished by the next opening either way: the databases' files are committed already.
+    m_documents->CommitInfo();
+    m_keywords->CommitInfo();
     m_info->Commit();
 }
 
 void TDesktopIndexChunk::Commit() {
     try {
         if (m_info->State() == 2) {
-            m_documents->PreCommit();
-            m_keywords->PreCommit();
-            m_info->PreCommit();  // the commit point
+            FirstPhase();
         }
         if (m_info->State() == 1) {
             try {

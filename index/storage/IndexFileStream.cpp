@@ -1,5 +1,8 @@
 #include "index/IndexFileStream.h"
 
+#include <algorithm>
+
+#include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
 #include "platform/File.h"
 #include "platform/FileEnv.h"
@@ -76,7 +79,6 @@ TDesktopIndexFileStream::TDesktopIndexFileStream(platform::FileEnv& env,
     }
     if (created) {
         share = kShareNone;
-        NotifyIndexFileHook("write", fileName);
     }
     const std::uint32_t desired = access == kAccessRead
                                       ? platform::GENERIC_READ
@@ -116,7 +118,6 @@ std::int32_t TDesktopIndexFileStream::Write(const void* buffer, std::int32_t cou
     if (count <= 0) {
         return 0;
     }
-    NotifyIndexFileHook("write", FileName());
     std::uint32_t done = 0;
     if (!m_env.Write(m_file, buffer, static_cast<std::uint32_t>(count), &done)) {
         return static_cast<std::int32_t>(done);
@@ -144,7 +145,6 @@ std::int64_t TDesktopIndexFileStream::GetSize() {
 }
 
 void TDesktopIndexFileStream::SetSize(std::int64_t newSize) {
-    NotifyIndexFileHook("write", FileName());
     const std::int64_t position = Seek(0, vcl::TSeekOrigin::soCurrent);
     Seek(newSize, vcl::TSeekOrigin::soBeginning);
     const bool ok = m_env.Truncate(m_file);
@@ -155,7 +155,6 @@ void TDesktopIndexFileStream::SetSize(std::int64_t newSize) {
 }
 
 void TDesktopIndexFileStream::Flush() {
-    NotifyIndexFileHook("sync", FileName());
     if (!m_env.Sync(m_file)) {
         throw vcl::EWriteError(vcl::FormatText("Cannot flush file \"%s\"", FileName().c_str()));
     }
@@ -166,9 +165,7 @@ TDesktopIndexZemFileStream::TDesktopIndexZemFileStream(platform::FileEnv& env,
                                                        std::int32_t access, std::int32_t share,
                                                        std::int32_t creation)
     : TDesktopIndexBaseFileStream(fileName),
-      m_inner(env,
-              (CheckCreation(env, fileName, access, creation, kClassName),
-               NotifyIndexFileHook("write", fileName), fileName),
+      m_inner(env, (CheckCreation(env, fileName, access, creation, kClassName), fileName),
               static_cast<std::uint8_t>(access), static_cast<std::uint8_t>(share),
               static_cast<std::uint8_t>(creation == kCreateTemporary ? kCreateAlways : creation),
               -1) {
@@ -179,18 +176,52 @@ std::int32_t TDesktopIndexZemFileStream::Write(const void* buffer, std::int32_t 
     if (count <= 0) {
         return 0;
     }
-    NotifyIndexFileHook("write", FileName());
     return m_inner.Write(buffer, count);
 }
 
 void TDesktopIndexZemFileStream::SetSize(std::int64_t newSize) {
-    NotifyIndexFileHook("write", FileName());
     m_inner.SetSize(newSize);
 }
 
 void TDesktopIndexZemFileStream::Flush() {
-    NotifyIndexFileHook("sync", FileName());
     m_inner.Flush();
+}
+
+void TIndexFileSyncs::Add(TDesktopIndexBaseFileStream& stream) {
+    if (std::find(m_streams.begin(), m_streams.end(), &stream) == m_streams.end()) {
+        m_streams.push_back(&stream);
+    }
+}
+
+void TIndexFileSyncs::Wait() {
+    std::vector<TDesktopIndexBaseFileStream*> streams;
+    streams.swap(m_streams);
+    for (TDesktopIndexBaseFileStream* stream : streams) {
+        platform::FileEnv* env = nullptr;
+        platform::HANDLE file = nullptr;
+        // Only a head start: the flush below reports what fails.
+        if (stream->GetFile(env, file)) {
+            env->StartSync(file);
+        }
+    }
+    for (TDesktopIndexBaseFileStream* stream : streams) {
+        stream->Flush();
+    }
+}
+
+void TIndexFileSyncs::WaitOrRaise(const char* message) {
+    try {
+        Wait();
+    } catch (const std::exception&) {
+        throw EDesktopIndexDiskWriteError(std::string(message), false);
+    }
+}
+
+void TIndexFileSyncs::SyncFolderOrRaise(platform::FileEnv& env, const std::string& path,
+                                        const char* message) {
+    if (!IndexFiles::SyncFolderOf(env, path)) {
+        throw EDesktopIndexDiskWriteError(std::string(message), false);
+    }
 }
 
 }  // namespace IndexEngine

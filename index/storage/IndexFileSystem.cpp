@@ -6,25 +6,6 @@
 
 namespace IndexEngine {
 
-namespace {
-
-TIndexFileHook& Hook() {
-    static TIndexFileHook hook;
-    return hook;
-}
-
-}  // namespace
-
-void SetIndexFileHook(TIndexFileHook hook) {
-    Hook() = std::move(hook);
-}
-
-void NotifyIndexFileHook(const char* operation, const std::string& path) {
-    if (Hook()) {
-        Hook()(operation, path);
-    }
-}
-
 namespace IndexFiles {
 
 bool FileExists(platform::FileEnv& env, const std::string& path) {
@@ -38,19 +19,18 @@ bool FolderExists(platform::FileEnv& env, const std::string& path) {
 }
 
 bool DeleteFile(platform::FileEnv& env, const std::string& path, bool syncFolder) {
-    NotifyIndexFileHook("delete", path);
     if (!env.Delete(path.c_str())) {
         return false;
     }
     return !syncFolder || SyncFolderOf(env, path);
 }
 
-bool RenameFile(platform::FileEnv& env, const std::string& from, const std::string& to) {
-    NotifyIndexFileHook("rename", to);
+bool RenameFile(platform::FileEnv& env, const std::string& from, const std::string& to,
+                bool syncFolder) {
     if (!env.Rename(from.c_str(), to.c_str())) {
         return false;
     }
-    return SyncFolderOf(env, to);
+    return !syncFolder || SyncFolderOf(env, to);
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -71,7 +51,6 @@ std::string IncludeTrailingDelimiter(const std::string& path) {
 
 bool SyncFolderOf(platform::FileEnv& env, const std::string& path) {
     const std::string folder = ParentFolder(path);
-    NotifyIndexFileHook("sync", folder);
     return env.SyncFolder(folder.c_str());
 }
 
@@ -94,7 +73,6 @@ bool ForceFolders(platform::FileEnv& env, const std::string& path) {
 }
 
 bool RemoveFolder(platform::FileEnv& env, const std::string& path) {
-    NotifyIndexFileHook("delete", path);
     if (!env.RemoveFolder(path.c_str())) {
         return false;
     }

@@ -66,16 +66,34 @@ void TDesktopIndexRecoverableFile::Load() {
 }
 
 void TDesktopIndexRecoverableFile::PreCommit() {
-    EnsureLoaded();
-    {
-        // The rename to the transit name below syncs the folder for the new entry.
-        auto stream =
-            m_streamClass(m_env, m_temporaryName, kAccessReadWrite, kShareNone, kCreateTemporary);
-        SaveToStream(*stream);
-        stream->Flush();
+    TIndexFileSyncs syncs;
+    WriteTemporary(syncs);
+    syncs.Wait();
+    PublishTransit();
+    if (!IndexFiles::SyncFolderOf(m_env, m_transitName)) {
+        throw EDesktopIndexFileError(vcl::FormatText(
+            "Error: cannot rename temp file \"%s\" to transit file \"%s\" in pre-commit process",
+            m_temporaryName.c_str(), m_transitName.c_str()));
     }
+}
+
+void TDesktopIndexRecoverableFile::WriteTemporary(TIndexFileSyncs& syncs) {
+    EnsureLoaded();
+    m_temporary.reset();
+    // The rename to the transit name syncs the folder for the new entry.
+    m_temporary =
+        m_streamClass(m_env, m_temporaryName, kAccessReadWrite, kShareNone, kCreateTemporary);
+    SaveToStream(*m_temporary);
+    // An empty file has nothing to sync: its name is made durable with the folder's.
+    if (m_temporary->GetSize() > 0) {
+        syncs.Add(*m_temporary);
+    }
+}
+
+void TDesktopIndexRecoverableFile::PublishTransit() {
+    m_temporary.reset();
     m_memoryIsTransit = true;
-    if (!IndexFiles::RenameFile(m_env, m_temporaryName, m_transitName)) {
+    if (!IndexFiles::RenameFile(m_env, m_temporaryName, m_transitName, false)) {
         throw EDesktopIndexFileError(vcl::FormatText(
             "Error: cannot rename temp file \"%s\" to transit file \"%s\" in pre-commit process",
             m_temporaryName.c_str(), m_transitName.c_str()));
@@ -84,6 +102,14 @@ void TDesktopIndexRecoverableFile::PreCommit() {
 }
 
 void TDesktopIndexRecoverableFile::Commit() {
+    FinishCommit(true);
+}
+
+void TDesktopIndexRecoverableFile::CommitUnsynced() {
+    FinishCommit(false);
+}
+
+void TDesktopIndexRecoverableFile::FinishCommit(bool syncFolder) {
     if (m_state == 1) {
         // The rename's folder sync makes the delete durable too; a crash between them leaves the
         // transit file, with or without the valid one: both are pre-committed states.
@@ -93,7 +119,7 @@ void TDesktopIndexRecoverableFile::Commit() {
                 "Error: cannot delete file \"%s\" to rename transit file \"%s\" in commit process",
                 m_validName.c_str(), m_transitName.c_str()));
         }
-        if (!IndexFiles::RenameFile(m_env, m_transitName, m_validName)) {
+        if (!IndexFiles::RenameFile(m_env, m_transitName, m_validName, syncFolder)) {
             throw EDesktopIndexFileError(vcl::FormatText(
                 "Error: cannot rename transit file \"%s\" to valid data file \"%s\" in commit "
                 "process",
@@ -112,6 +138,7 @@ void TDesktopIndexRecoverableFile::Commit() {
 }
 
 void TDesktopIndexRecoverableFile::Rollback() {
+    m_temporary.reset();
     if (m_state != 1 && m_state != 2) {
         return;
     }

@@ -1,5 +1,7 @@
 #include "index/DataFile.h"
 
+#include "CallFileEnv.h"
+
 #include <gtest/gtest.h>
 
 #include "IndexTestFolder.h"
@@ -86,23 +88,24 @@ TEST_P(DataFileTest, CommitCutAfterAnyHeaderWriteGivesOldOrNewSize) {
         }
         bool cutOff = false;
         {
-            TOpenAlwaysFileDesktopIndexDataFile file(platform::PosixFileEnv(), name, GetParam());
+            // The cut write fails, and nothing after it is written.
+            bool armed = false;
+            int writes = 0;
+            testing::CallFileEnv files(
+                platform::PosixFileEnv(), [&](char kind, const std::string& path) {
+                    cutOff = cutOff || (armed && path == name && kind == 'w' && ++writes == cut);
+                    return !cutOff;
+                });
+            TOpenAlwaysFileDesktopIndexDataFile file(files, name, GetParam());
             file.Seek(0, vcl::TSeekOrigin::soEnd);
             file.WriteBuffer("+new", 4);
-            int writes = 0;
-            struct Cut {};
-            SetIndexFileHook([&](const char* op, const std::string& path) {
-                if (path == name && std::string(op) == "write" && ++writes == cut) {
-                    throw Cut{};
-                }
-            });
+            armed = true;
             try {
                 file.PreCommit();
                 file.Commit();
-            } catch (const Cut&) {
-                cutOff = true;
+            } catch (const std::exception&) {
+                EXPECT_TRUE(cutOff) << cut;
             }
-            SetIndexFileHook({});
         }
         TOpenAlwaysFileDesktopIndexDataFile reopened(platform::PosixFileEnv(), name, GetParam());
         if (reopened.State() == 1) {

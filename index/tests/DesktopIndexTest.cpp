@@ -12,8 +12,11 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <thread>
 
+#include "CallFileEnv.h"
 #include "DoubleByteLocales.h"
 #include "IndexTestFolder.h"
 #include "TestLexiconBinding.h"
@@ -136,7 +139,6 @@ protected:
         }
     }
     void TearDown() override {
-        SetIndexFileHook({});
         if (!ProgramLexicon()) {
             testing::FailLexiconCommitAtMap(0, 0);
         }
@@ -196,9 +198,32 @@ protected:
         index->DeleteDocument(1);
         index->Commit();
     }
+    // The same, committed, in a copy: its folder.
+    std::string CopyTheShrinksDocuments() {
+        CommitTheShrinksDocuments();
+        const std::string pristine = m_dir.Path() + "/pristine";
+        std::filesystem::copy(m_dir.Path() + "/Index", pristine,
+                              std::filesystem::copy_options::recursive);
+        return pristine;
+    }
     // After a shrink cut off at cutAt: the same live documents, whole, under their old IDs or
     // renumbered; true for renumbered.
     static bool ExpectTheShrinksLiveDocuments(TDesktopIndex& index, int cutAt);
+    // How CutAtEveryPoint cuts an operation off: killed at each file call (the index's and its
+    // lexicon library's), or the power lost at each sync, rename and delete and at every fifth
+    // write, its unsynced data dropped and, in a second round, torn.
+    enum class TCuts { kKills, kPowerLosses };
+    // Runs `operation` (the file system to open the index on, and the call that arms the cut,
+    // made right before the step under test) on a new copy of the committed index in `pristine`
+    // once for each point of the cuts, each run cut off there; then opens the index and checks
+    // it with `check` (the index and the cut point; true where it shows the operation done).
+    // Both outcomes must be seen. recutRecovery: after every third kill, the opening that
+    // recovers is killed in turn at one of its first calls.
+    template <typename Operation, typename Check>
+    void CutAtEveryPoint(TCuts cuts, const std::string& pristine, Operation operation, Check check,
+                         bool recutRecovery = false);
+    template <typename Arm>
+    void CommitTheChange(platform::FileEnv& env, Arm arm);
     // The index before the crash tests' commit: documents 0 and 1, committed; the folder of a
     // copy of it.
     std::string CommitTheFirstTwoDocuments() {
@@ -902,10 +927,10 @@ TEST_P(DesktopIndexTest, SearchesRunWhileDocumentsAreAdded) {
     EXPECT_EQ(index->GetDocumentCount(), 24);
 }
 
-// ---- crash safety: a child process is killed at each write, sync, rename and delete of the
-// index files and at each sync of the lexicon library's files ----
+// ---- crash safety: a child process is killed at one of the file calls (each write, sync,
+// rename and delete) of the index and of the lexicon library ----
 
-int g_killAt = 0;
+int g_killAt = 0;  // 0: the calls are counted only
 int g_events = 0;
 
 void CountOrDie(const char*, const char*) {
@@ -914,25 +939,19 @@ void CountOrDie(const char*, const char*) {
     }
 }
 
-void CountSyncOrDie() {
-    CountOrDie("sync", "");
+bool CountCallOrDie(char, const std::string&) {
+    CountOrDie("", "");
+    return true;
 }
 
-// Every file call of the index and of the lexicon library counts (and kills at g_killAt).
+// The calls counted from here on, and the child killed at call killAt.
 void ArmKillPoints(bool programLexicon, int killAt) {
     g_killAt = killAt;
     g_events = 0;
-    SetIndexFileHook([](const char* op, const std::string& path) { CountOrDie(op, path.c_str()); });
     if (!programLexicon) {
+        // The tests' lexicon writes its files past any file system object: its own hook.
         testing::SetLexiconHook(&CountOrDie);
-        return;
     }
-    // The program's lexicon writes through its own copy of the file library: its sync hook.
-    void* files = ::dlopen("libVrelFile170.so", RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(files, nullptr);
-    auto setHook = reinterpret_cast<VrelFileSetSyncHookFn>(::dlsym(files, "VrelFileSetSyncHook"));
-    ASSERT_NE(setHook, nullptr);
-    setHook(&CountSyncOrDie);
 }
 
 // The fixture document, read back whole: location, date, data, every stored field, and found by
@@ -1036,36 +1055,158 @@ private:
     platformtest::PowerLossFileEnv m_lexicon;
 };
 
+// The file systems of a child to be killed: over the index's, and in place of the POSIX one in
+// the copy of the file library that the program's lexicon writes through, for as long as it
+// lives; each counts its calls (and kills at g_killAt).
+class KillingFileEnvs {
+public:
+    KillingFileEnvs(bool programLexicon, platform::FileEnv& index)
+        : m_index(index, &CountCallOrDie) {
+        if (programLexicon) {
+            m_lexicon.emplace(LexiconPosix(), &CountCallOrDie);
+            SetLexiconFileSystem(&*m_lexicon);
+        }
+    }
+    ~KillingFileEnvs() {
+        if (m_lexicon) {
+            SetLexiconFileSystem(nullptr);
+        }
+    }
+    platform::FileEnv& Index() { return m_index; }
+
+private:
+    testing::CallFileEnv m_index;
+    std::optional<testing::CallFileEnv> m_lexicon;
+};
+
+template <typename Operation, typename Check>
+void DesktopIndexTest::CutAtEveryPoint(TCuts cuts, const std::string& pristine, Operation operation,
+                                       Check check, bool recutRecovery) {
+    const std::string folder = m_dir.Path() + "/Index";
+    auto restore = [&] {
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(pristine, folder, std::filesystem::copy_options::recursive);
+    };
+    if (cuts == TCuts::kKills) {
+        bool seen[2] = {false, false};
+        for (int killAt = 1;; ++killAt) {
+            restore();
+            const bool killed = RunKilledAt(ProgramLexicon(), killAt, [&](auto arm) {
+                UseLexicon();
+                KillingFileEnvs envs(ProgramLexicon(), Env());
+                operation(envs.Index(), arm);
+            });
+            if (recutRecovery && killed && killAt % 3 == 1) {
+                // The recovery at the next opening, cut off in turn at one of its first calls.
+                RunKilledAt(ProgramLexicon(), 1 + (killAt / 3) % 12, [&](auto arm) {
+                    UseLexicon();
+                    KillingFileEnvs envs(ProgramLexicon(), Env());
+                    arm();
+                    Open(envs.Index());
+                });
+            }
+            auto index = Open();
+            const bool done = check(*index, killAt);
+            seen[done ? 1 : 0] = true;
+            if (!killed) {
+                EXPECT_TRUE(done);
+                break;
+            }
+        }
+        EXPECT_TRUE(seen[0]);
+        EXPECT_TRUE(seen[1]);
+        return;
+    }
+    // The operation on the power-loss file system, cut at call `cutAt` (0: never); its calls.
+    auto run = [&](int cutAt, platformtest::PowerLossMode mode) {
+        UseLexicon();
+        platformtest::PowerLossState state(folder);
+        PowerLossFileEnvs envs(state);
+        operation(envs.Index(), [&] { state.CutAt(cutAt, mode); });
+        return state.Calls();
+    };
+    restore();
+    const std::string calls = run(0, platformtest::PowerLossMode::kDrop);
+    ASSERT_GT(std::count(calls.begin(), calls.end(), 's'), 2);
+    // Every sync, rename and delete, and every fifth write.
+    const std::vector<int> points = platformtest::CutPoints(calls, 5);
+    for (const platformtest::PowerLossMode mode :
+         {platformtest::PowerLossMode::kDrop, platformtest::PowerLossMode::kTear}) {
+        bool seen[2] = {false, false};
+        for (const int cutAt : points) {
+            restore();
+            const pid_t child = ::fork();
+            if (child == 0) {
+                run(cutAt, mode);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) &&
+                        WEXITSTATUS(status) == platformtest::kPowerLostExitCode)
+                << cutAt;
+            auto index = Open();
+            seen[check(*index, cutAt) ? 1 : 0] = true;
+        }
+        EXPECT_TRUE(seen[0]) << platformtest::PowerLossModeName(mode);
+        EXPECT_TRUE(seen[1]) << platformtest::PowerLossModeName(mode);
+    }
+}
+
+// The crash tests' commit: document 0 deleted and 2 and 3 added to the two committed ones.
+template <typename Arm>
+void DesktopIndexTest::CommitTheChange(platform::FileEnv& env, Arm arm) {
+    auto index = Open(env);
+    index->DeleteDocument(0);
+    AddDoc(*index, kDocs[2]);
+    AddDoc(*index, kDocs[3]);
+    arm();
+    index->Commit();
+}
+
+// A commit syncs each file of the index a few times, whatever it holds: a data file for its
+// data, its pre-commit header and its commit header; a new copy of a small file once; the folder
+// once per step of the commit that renames.
+TEST_P(DesktopIndexTest, ACommitSyncsEachFileOnlyAtItsSteps) {
+    std::map<std::string, int> syncs;
+    testing::CallFileEnv files(Env(), [&](char kind, const std::string& path) {
+        if (kind == 's' || kind == 'f') {
+            ++syncs[path.substr(path.rfind('/') + 1)];
+        }
+        return true;
+    });
+    auto index = Open(files);
+    AddDoc(*index, kDocs[0]);
+    index->Commit();
+    index->DeleteDocument(0);
+    AddDoc(*index, kDocs[1]);
+    AddDoc(*index, kDocs[2]);
+    syncs.clear();
+    index->Commit();
+    for (const char* dataFile :
+         {"Documents.did", "Documents.dfd", "Documents.dsd", "Keywords.kdl", "Keywords.kpf"}) {
+        EXPECT_LE(syncs[dataFile], 3) << dataFile;
+    }
+    for (const char* copy : {"Documents.dur~", "Documents.ddi~", "Documents.dif~"}) {
+        EXPECT_EQ(syncs[copy], 1) << copy;
+    }
+    EXPECT_LE(syncs["MainChunk"], 5);
+    int total = 0;
+    for (const auto& [name, count] : syncs) {
+        total += count;
+    }
+    EXPECT_LE(total, 23);
+    EXPECT_EQ(Ids(*index, u"@all"), "[1,2]");
+}
+
 TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) {
     if (InMemory()) {
         GTEST_SKIP() << "kills and power cuts of the index on disk";
     }
-    const std::string folder = m_dir.Path() + "/Index";
-    const std::string pristine = CommitTheFirstTwoDocuments();
-    bool sawBefore = false;
-    bool sawAfter = false;
-    for (int killAt = 1;; ++killAt) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::copy(pristine, folder, std::filesystem::copy_options::recursive);
-        const bool killed = RunKilledAt(ProgramLexicon(), killAt, [&](auto arm) {
-            UseLexicon();
-            auto index = Open();
-            index->DeleteDocument(0);
-            AddDoc(*index, kDocs[2]);
-            AddDoc(*index, kDocs[3]);
-            arm();
-            index->Commit();
-        });
-        auto index = Open();
-        const bool after = ExpectBeforeOrAfterTheCommit(*index, killAt);
-        (after ? sawAfter : sawBefore) = true;
-        if (!killed) {
-            EXPECT_TRUE(after);
-            break;
-        }
-    }
-    EXPECT_TRUE(sawBefore);
-    EXPECT_TRUE(sawAfter);
+    CutAtEveryPoint(
+        TCuts::kKills, CommitTheFirstTwoDocuments(),
+        [&](platform::FileEnv& env, auto arm) { CommitTheChange(env, arm); },
+        &ExpectBeforeOrAfterTheCommit);
 }
 
 // Power lost at each sync, rename and delete of a commit (the index's and its lexicon library's)
@@ -1078,53 +1219,10 @@ TEST_P(DesktopIndexTest, PowerLostAtEverySyncOfACommitShowsTheStateBeforeOrAfter
     if (!ProgramLexicon()) {
         GTEST_SKIP() << "the tests' lexicon writes its files past the index's file system";
     }
-    const std::string folder = m_dir.Path() + "/Index";
-    const std::string pristine = CommitTheFirstTwoDocuments();
-    auto restore = [&] {
-        std::filesystem::remove_all(folder);
-        std::filesystem::copy(pristine, folder, std::filesystem::copy_options::recursive);
-    };
-    // The commit on the power-loss file system, cut at call `cutAt` (0: never); its calls.
-    auto commit = [&](int cutAt, platformtest::PowerLossMode mode) {
-        UseLexicon();
-        platformtest::PowerLossState state(folder);
-        PowerLossFileEnvs envs(state);
-        auto index = Open(envs.Index());
-        index->DeleteDocument(0);
-        AddDoc(*index, kDocs[2]);
-        AddDoc(*index, kDocs[3]);
-        state.CutAt(cutAt, mode);
-        index->Commit();
-        return state.Calls();
-    };
-    restore();
-    const std::string calls = commit(0, platformtest::PowerLossMode::kDrop);
-    ASSERT_GT(std::count(calls.begin(), calls.end(), 's'), 2);
-    // Every sync, rename and delete of the commit, and every fifth write.
-    const std::vector<int> cuts = platformtest::CutPoints(calls, 5);
-    for (const platformtest::PowerLossMode mode :
-         {platformtest::PowerLossMode::kDrop, platformtest::PowerLossMode::kTear}) {
-        bool sawBefore = false;
-        bool sawAfter = false;
-        for (const int cutAt : cuts) {
-            restore();
-            const pid_t child = ::fork();
-            if (child == 0) {
-                commit(cutAt, mode);
-                ::_exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status) &&
-                        WEXITSTATUS(status) == platformtest::kPowerLostExitCode)
-                << cutAt;
-            auto index = Open();
-            const bool after = ExpectBeforeOrAfterTheCommit(*index, cutAt);
-            (after ? sawAfter : sawBefore) = true;
-        }
-        EXPECT_TRUE(sawBefore);
-        EXPECT_TRUE(sawAfter);
-    }
+    CutAtEveryPoint(
+        TCuts::kPowerLosses, CommitTheFirstTwoDocuments(),
+        [&](platform::FileEnv& env, auto arm) { CommitTheChange(env, arm); },
+        &ExpectBeforeOrAfterTheCommit);
 }
 
 // A shrink cut off at any of its file calls, and the opening that recovers from it cut off in
@@ -1136,41 +1234,20 @@ TEST_P(DesktopIndexTest, KilledAtEveryFileCallOfAShrinkKeepsTheLiveDocuments) {
     if (!ProgramLexicon()) {
         GTEST_SKIP() << "the folder logic is the same with either lexicon";
     }
-    CommitTheShrinksDocuments();
     const std::string folder = m_dir.Path() + "/Index";
-    const std::string pristine = m_dir.Path() + "/pristine";
-    std::filesystem::copy(folder, pristine, std::filesystem::copy_options::recursive);
-    bool sawOld = false;
-    bool sawNew = false;
-    for (int killAt = 1;; ++killAt) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::copy(pristine, folder, std::filesystem::copy_options::recursive);
-        const bool killed = RunKilledAt(true, killAt, [&](auto arm) {
-            UseLexicon();
-            auto index = Open();
+    CutAtEveryPoint(
+        TCuts::kKills, CopyTheShrinksDocuments(),
+        [&](platform::FileEnv& env, auto arm) {
+            auto index = Open(env);
             arm();
             index->Shrink(nullptr);
-        });
-        if (killed && killAt % 3 == 1) {
-            // The recovery at the next opening, cut off in turn at one of its first calls.
-            RunKilledAt(true, 1 + (killAt / 3) % 12, [&](auto arm) {
-                UseLexicon();
-                arm();
-                Open();
-            });
-        }
-        auto index = Open();
-        const bool renumbered = ExpectTheShrinksLiveDocuments(*index, killAt);
-        (renumbered ? sawNew : sawOld) = true;
-        EXPECT_FALSE(std::filesystem::exists(folder + "/TempChunk")) << killAt;
-        EXPECT_FALSE(std::filesystem::exists(folder + "/TransitChunk")) << killAt;
-        if (!killed) {
-            EXPECT_TRUE(renumbered);
-            break;
-        }
-    }
-    EXPECT_TRUE(sawOld);
-    EXPECT_TRUE(sawNew);
+        },
+        [&](TDesktopIndex& index, int cutAt) {
+            EXPECT_FALSE(std::filesystem::exists(folder + "/TempChunk")) << cutAt;
+            EXPECT_FALSE(std::filesystem::exists(folder + "/TransitChunk")) << cutAt;
+            return ExpectTheShrinksLiveDocuments(index, cutAt);
+        },
+        true);
 }
 
 // A shrink on the power-loss file system, the power lost at each of its syncs, renames and
@@ -1183,49 +1260,14 @@ TEST_P(DesktopIndexTest, PowerLostAtAnyCallOfAShrinkKeepsTheLiveDocuments) {
     if (!ProgramLexicon()) {
         GTEST_SKIP() << "the tests' lexicon writes its files past the index's file system";
     }
-    CommitTheShrinksDocuments();
-    const std::string folder = m_dir.Path() + "/Index";
-    const std::string pristine = m_dir.Path() + "/pristine";
-    std::filesystem::copy(folder, pristine, std::filesystem::copy_options::recursive);
-    auto restore = [&] {
-        std::filesystem::remove_all(folder);
-        std::filesystem::copy(pristine, folder, std::filesystem::copy_options::recursive);
-    };
-    auto shrink = [&](int cutAt, platformtest::PowerLossMode mode) {
-        UseLexicon();
-        platformtest::PowerLossState state(folder);
-        PowerLossFileEnvs envs(state);
-        auto index = Open(envs.Index());
-        state.CutAt(cutAt, mode);
-        index->Shrink(nullptr);
-        return state.Calls();
-    };
-    restore();
-    const std::string calls = shrink(0, platformtest::PowerLossMode::kDrop);
-    ASSERT_GT(std::count(calls.begin(), calls.end(), 's'), 2);
-    const std::vector<int> cuts = platformtest::CutPoints(calls, 5);
-    bool sawOld = false;
-    bool sawNew = false;
-    for (const platformtest::PowerLossMode mode :
-         {platformtest::PowerLossMode::kDrop, platformtest::PowerLossMode::kTear}) {
-        for (const int cutAt : cuts) {
-            restore();
-            const pid_t child = ::fork();
-            if (child == 0) {
-                shrink(cutAt, mode);
-                ::_exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status) &&
-                        WEXITSTATUS(status) == platformtest::kPowerLostExitCode)
-                << cutAt;
-            auto index = Open();
-            (ExpectTheShrinksLiveDocuments(*index, cutAt) ? sawNew : sawOld) = true;
-        }
-    }
-    EXPECT_TRUE(sawOld);
-    EXPECT_TRUE(sawNew);
+    CutAtEveryPoint(
+        TCuts::kPowerLosses, CopyTheShrinksDocuments(),
+        [&](platform::FileEnv& env, auto arm) {
+            auto index = Open(env);
+            arm();
+            index->Shrink(nullptr);
+        },
+        &ExpectTheShrinksLiveDocuments);
 }
 
 std::vector<std::u16string> SplitWords(const std::u16string& text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CallFileEnv.h"
 #include "IndexTestFolder.h"
 #include "index/IndexErrors.h"
 #include "index/IndexFileSystem.h"
@@ -23,8 +24,9 @@ using testing::WriteBytes;
 // A recoverable file holding one text.
 class TTextFile : public TDesktopIndexRecoverableFile {
 public:
-    explicit TTextFile(const std::string& name)
-        : TDesktopIndexRecoverableFile(platform::PosixFileEnv(), name, kPlainStreamClass) {
+    explicit TTextFile(const std::string& name) : TTextFile(platform::PosixFileEnv(), name) {}
+    TTextFile(platform::FileEnv& env, const std::string& name)
+        : TDesktopIndexRecoverableFile(env, name, kPlainStreamClass) {
         Open();
     }
     void LoadFromStream(vcl::TStream& stream) override {
@@ -153,32 +155,37 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, IndexFileStreamOnBothTest, ::testing::Valu
 TEST(IndexFileStreamTest, TemporaryFilesLeaveTheFolderSyncToTheirRename) {
     TempFolder dir;
     std::vector<std::string> events;
-    SetIndexFileHook([&](const char* op, const std::string& path) {
-        events.push_back(std::string(op) + " " + path.substr(path.rfind('/') + 1));
+    std::string trimmed = dir.Path();
+    while (trimmed.size() > 1 && trimmed.back() == '/') {
+        trimmed.pop_back();
+    }
+    testing::CallFileEnv files(platform::PosixFileEnv(), [&](char kind, const std::string& path) {
+        std::string name = path;
+        while (name.size() > 1 && name.back() == '/') {
+            name.pop_back();
+        }
+        events.push_back(std::string(1, kind) + " " + name.substr(name.rfind('/') + 1));
+        return true;
     });
-    EXPECT_THROW(TDesktopIndexFileStream(platform::PosixFileEnv(), dir.File("r.bin"), kAccessRead,
-                                         kShareRead, kCreateTemporary),
+    EXPECT_THROW(TDesktopIndexFileStream(files, dir.File("r.bin"), kAccessRead, kShareRead,
+                                         kCreateTemporary),
                  vcl::EFCreateError);
-    EXPECT_THROW(TDesktopIndexZemFileStream(platform::PosixFileEnv(), dir.File("r.bin"),
-                                            kAccessRead, kShareRead, kCreateTemporary),
+    EXPECT_THROW(TDesktopIndexZemFileStream(files, dir.File("r.bin"), kAccessRead, kShareRead,
+                                            kCreateTemporary),
                  vcl::EFCreateError);
     WriteBytes(dir.File("t.bin"), "old content");
     for (TDesktopIndexStreamClass streamClass : {kPlainStreamClass, kMappedStreamClass}) {
-        auto stream = streamClass(platform::PosixFileEnv(), dir.File("t.bin"), kAccessReadWrite,
-                                  kShareNone, kCreateTemporary);
+        auto stream =
+            streamClass(files, dir.File("t.bin"), kAccessReadWrite, kShareNone, kCreateTemporary);
         EXPECT_EQ(stream->GetSize(), 0);
         stream->WriteBuffer("new", 3);
     }
     EXPECT_EQ(ReadBytes(dir.File("t.bin")), "new");
-    std::string folder = dir.Path();
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
-    const std::string folderSync = "sync " + folder.substr(folder.rfind('/') + 1);
+    const std::string folderSync = "f " + trimmed.substr(trimmed.rfind('/') + 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), folderSync), 0);
     events.clear();
     {
-        TTextFile file(dir.File("c.dif"));
+        TTextFile file(files, dir.File("c.dif"));
         file.text = "committed";
         file.MarkChanged();
         file.PreCommit();
@@ -186,12 +193,11 @@ TEST(IndexFileStreamTest, TemporaryFilesLeaveTheFolderSyncToTheirRename) {
     }
     // Each rename is followed by the sync of the folder.
     for (std::size_t i = 0; i < events.size(); ++i) {
-        if (events[i].rfind("rename ", 0) == 0) {
+        if (events[i].rfind("r ", 0) == 0) {
             ASSERT_LT(i + 1, events.size());
             EXPECT_EQ(events[i + 1], folderSync) << events[i];
         }
     }
-    SetIndexFileHook({});
     TTextFile reopened(dir.File("c.dif"));
     EXPECT_EQ(reopened.text, "committed");
 }

@@ -227,18 +227,17 @@ void Lexicon::IterationFinish() {
     m_iterationMap = 0;
 }
 
+// The three trees together: the syncs of each step overlap.
 void Lexicon::PreCommit() {
     ++m_changes;
-    m_strings->PreCommit();
-    m_integers->PreCommit();
-    m_dates->PreCommit();
+    VrelBTree::BTree* const trees[] = {m_strings.get(), m_integers.get(), m_dates.get()};
+    VrelBTree::BTree::PreCommit(trees, 3);
 }
 
 void Lexicon::Commit() {
     ++m_changes;
-    m_strings->Commit();
-    m_integers->Commit();
-    m_dates->Commit();
+    VrelBTree::BTree* const trees[] = {m_strings.get(), m_integers.get(), m_dates.get()};
+    VrelBTree::BTree::Commit(trees, 3);
 }
 
 void Lexicon::Rollback() {

@@ -325,6 +325,18 @@ bool FlushFileBuffers(HANDLE handle) {
     return true;
 }
 
+bool StartFlushFileBuffers(HANDLE handle) {
+    auto file = LookupFile(handle);
+    if (!file) {
+        return false;
+    }
+    if (::sync_file_range(file->Fd(), 0, 0, SYNC_FILE_RANGE_WRITE) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
 bool GetFileSizeEx(HANDLE handle, std::uint64_t* size) {
     auto file = LookupFile(handle);
     if (!file) {

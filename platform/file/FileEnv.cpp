@@ -48,6 +48,7 @@ public:
     bool Size(HANDLE file, std::uint64_t* size) override { return GetFileSizeEx(file, size); }
     bool Truncate(HANDLE file) override { return SetEndOfFile(file); }
     bool Sync(HANDLE file) override { return FlushFileBuffers(file); }
+    bool StartSync(HANDLE file) override { return StartFlushFileBuffers(file); }
     bool Close(HANDLE handle) override { return CloseHandle(handle); }
 
     HANDLE Map(HANDLE file, std::uint32_t protect, std::uint64_t size) override {

@@ -345,15 +345,14 @@ void BTree::Load() {
         if (committing && !m_readOnly) {
             m_pageCount = Get64(info, kPendingPageCount);
             ApplyCommittedBlock(false);
+            m_file.Flush();
+            TakeCommittedCounts();
             takeCommitted();
             LoadPageIndexBlock(Info());
-            // The pre-committed flag goes first: while the committing flag stays set, a kill
-            // between the two flushes only rolls the same block forward again.
+            // The counts and both flags cleared, in one write of the system block.
             info = Info();
             Set8(info, kPreCommitted, 0);
-            FlushInfo(kFixedInfoSize);
             Set8(info, kCommitting, 0);
-            FlushInfo(kFixedInfoSize);
             Set64(info, kCommittedBlock, kNone);
             FlushInfo(kFixedInfoSize);
         } else {

@@ -5,17 +5,18 @@
 //   clean         flags 0, no committed block          entered by Commit, Rollback, creation
 //   changed       as clean; changes live in new copies  entered by any change (memory only)
 //   pre-committed flag 72 = 1, pending counts and the committed block durable
-//                                                       entered by PreCommit (CreateCommittedBlock)
+//                                                       entered by PreCommit (WriteCommittedBlock)
 //   committing    flag 73 = 1                           entered by Commit; left at its end, or by
 //                                                       the roll forward in Load
 // Invariants:
 //   1. No page of the committed tree is ever written: a change copies the page first
 //      (LoadPageForUpdate), and the page index points at the old copy until a commit.
 //   2. Flag 72 reaches the disk only after every new copy and the committed block (Flush).
-//   3. Flag 73 reaches the disk before any index entry changes, and is cleared only after the
-//      index blocks and the committed counts are durable and flag 72 is cleared; applying a
-//      committed block twice gives the same index, so a cut-off commit is rolled forward at
-//      the next open.
+//   3. Flag 73 reaches the disk (in the same write as flag 72 cleared) before any index entry
+//      changes, and is cleared only after the index blocks are durable, in the one write of
+//      the system block that sets the committed counts (its 80 bytes lie in one sector of the
+//      disk); applying a committed block twice gives the same index, so a cut-off commit is
+//      rolled forward at the next open.
 //   4. Flag 72 set with flag 73 clear means a block not yet applied, unless the stable index
 //      and the committed counts already equal it (a roll forward cut off after clearing 73
 //      first, as files written before invariant 3 did): that commit is complete.
@@ -34,19 +35,97 @@ namespace VrelBTree {
 using namespace Format;
 
 void BTree::PreCommit() {
-    if (m_readOnly) {
-        return;
-    }
-    CheckWritable();
-    try {
-        CreateCommittedBlock();
-    } catch (...) {
-        m_failed = true;
-        throw;
+    BTree* const trees[] = {this};
+    PreCommit(trees, 1);
+}
+
+void BTree::Commit() {
+    BTree* const trees[] = {this};
+    Commit(trees, 1);
+}
+
+template <typename Step>
+void BTree::ForEachTree(BTree* const trees[], std::size_t count, Step step) {
+    for (std::size_t i = 0; i < count; ++i) {
+        BTree* tree = trees[i];
+        if (tree == nullptr) {
+            continue;
+        }
+        try {
+            step(*tree);
+        } catch (...) {
+            tree->m_failed = true;
+            throw;
+        }
     }
 }
 
-void BTree::CreateCommittedBlock() {
+// Each step writes on every tree, starts the write-back of them all, then waits for each.
+void BTree::PreCommit(BTree* const trees[], std::size_t count) {
+    BTree* writable[8] = {};
+    std::vector<BTree*> many;
+    BTree** list = count <= 8 ? writable : (many.resize(count), many.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        list[i] = trees[i] != nullptr && !trees[i]->m_readOnly ? trees[i] : nullptr;
+        if (list[i] != nullptr) {
+            list[i]->CheckWritable();
+        }
+    }
+    ForEachTree(list, count, [](BTree& tree) { tree.WriteCommittedBlock(); });
+    ForEachTree(list, count, [](BTree& tree) { tree.m_file.StartFlush(); });
+    // Flag 72 reaches the disk after every new copy and the committed block.
+    ForEachTree(list, count, [](BTree& tree) {
+        tree.m_file.Flush();
+        Set8(tree.Info(), kPreCommitted, 1);
+    });
+    ForEachTree(list, count, [](BTree& tree) { tree.m_file.StartFlush(); });
+    ForEachTree(list, count, [](BTree& tree) { tree.FlushInfo(kFixedInfoSize); });
+}
+
+void BTree::Commit(BTree* const trees[], std::size_t count) {
+    BTree* pending[8] = {};
+    std::vector<BTree*> many;
+    BTree** list = count <= 8 ? pending : (many.resize(count), many.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        list[i] = nullptr;
+        if (trees[i] == nullptr) {
+            continue;
+        }
+        trees[i]->CheckWritable();
+        if (Get8(trees[i]->Info(), kPreCommitted) == 1) {
+            list[i] = trees[i];
+        }
+    }
+    // Flag 73 with flag 72 cleared, in one write of the system block: from here on an opening
+    // rolls the block forward.
+    ForEachTree(list, count, [](BTree& tree) {
+        unsigned char* info = tree.Info();
+        Set8(info, kCommitting, 1);
+        Set8(info, kPreCommitted, 0);
+        tree.m_file.StartFlush();
+    });
+    ForEachTree(list, count, [](BTree& tree) { tree.FlushInfo(kFixedInfoSize); });
+    ForEachTree(list, count, [](BTree& tree) {
+        tree.ApplyCommittedBlock(true);
+        tree.m_file.StartFlush();
+    });
+    // Every index block reaches the disk before the counts that make its entries current: the
+    // counts, flag 73 cleared and the block gone, in one write.
+    ForEachTree(list, count, [](BTree& tree) {
+        tree.m_file.Flush();
+        tree.TakeCommittedCounts();
+        unsigned char* info = tree.Info();
+        Set8(info, kCommitting, 0);
+        Set64(info, kCommittedBlock, kNone);
+        tree.m_file.StartFlush();
+    });
+    ForEachTree(list, count, [](BTree& tree) {
+        tree.FlushInfo(kFixedInfoSize);
+        tree.m_unflushed = false;
+    });
+}
+
+void BTree::WriteCommittedBlock() {
     unsigned char* info = Info();
     Set32(info, kPendingRecordCount, m_recordCount);
     Set64(info, kPendingRoot, m_root);
@@ -95,34 +174,6 @@ void BTree::CreateCommittedBlock() {
     m_free.AddBlock(blockBytes, start);
     EmptyViewCache();
     m_mappedIndexBlock = kNone;
-    m_file.Flush();
-    info = Info();
-    Set8(info, kPreCommitted, 1);
-    FlushInfo(kFixedInfoSize);
-}
-
-void BTree::Commit() {
-    CheckWritable();
-    if (Get8(Info(), kPreCommitted) != 1) {
-        return;
-    }
-    try {
-        unsigned char* info = Info();
-        Set8(info, kCommitting, 1);
-        FlushInfo(kFixedInfoSize);
-        Set8(info, kPreCommitted, 0);
-        FlushInfo(kFixedInfoSize);
-        ApplyCommittedBlock(true);
-        info = Info();
-        Set8(info, kCommitting, 0);
-        FlushInfo(kFixedInfoSize);
-        Set64(info, kCommittedBlock, kNone);
-        FlushInfo(kFixedInfoSize);
-        m_unflushed = false;
-    } catch (...) {
-        m_failed = true;
-        throw;
-    }
 }
 
 // Maps the committed block at `offset` after checking it against the file; returns the number
@@ -192,15 +243,16 @@ void BTree::ApplyCommittedBlock(bool freeOldCopies) {
             }
         }
     }
-    // Every index block reaches the disk before the counts that make its entries current.
     EmptyViewCache();
     m_mappedIndexBlock = kNone;
-    m_file.Flush();
-    info = Info();
+}
+
+void BTree::TakeCommittedCounts() {
+    unsigned char* info = Info();
+    const std::uint64_t pendingCount = Get64(info, kPendingPageCount);
     Set32(info, kRecordCount, Get32(info, kPendingRecordCount));
     Set64(info, kRoot, Get64(info, kPendingRoot));
     Set64(info, kPageCount, pendingCount);
-    FlushInfo(kFixedInfoSize);
     if (pendingCount < m_pageCount) {
         for (auto it = m_reusable.begin(); it != m_reusable.end();) {
             if (*it >= pendingCount && *it < m_pageCount) {

@@ -209,14 +209,16 @@ TEST_F(BTreeCrashTest, EveryKilledCommitRecoversBeforeOrAfter) {
         tree.Commit();
     };
     const int syncs = KillAtEverySync(pristine, folder.Path(), commit, {{before, after}}, "commit");
-    EXPECT_GE(syncs, 8);
+    // Two of the pre-commit (the new pages, flag 72), three of the commit (flag 73, the index,
+    // the counts).
+    EXPECT_GE(syncs, 5);
 }
 
 TEST_F(BTreeCrashTest, CommitOfATransactionPreCommittedBeforeAReopen) {
     const std::string waiting = PreCommitted("waiting.bt");
     const int syncs = KillAtEverySync(waiting, folder.Path(), &CommitKilledAt, {{before, after}},
                                       "commit after reopen");
-    EXPECT_GE(syncs, 4);
+    EXPECT_GE(syncs, 3);
 }
 
 // A roll forward that cleared the committing flag before the pre-committed one (as earlier
@@ -224,10 +226,17 @@ TEST_F(BTreeCrashTest, CommitOfATransactionPreCommittedBeforeAReopen) {
 // opens with the commit complete.
 TEST_F(BTreeCrashTest, AnAppliedBlockLeftPreCommittedIsComplete) {
     const std::string path = PreCommitted("applied.bt");
-    // Kills Commit at each flush until one leaves the block applied and both flags clear, the
-    // committed block offset still set (just before its last flush).
+    // Kills Commit at each flush until one leaves the block applied and both flags clear (at its
+    // last flush); the committed block offset, cleared with them, is put back as that order
+    // left it.
     const std::string pending = folder / "pending.bt";
     fs::copy_file(path, pending);
+    char offset[8] = {};
+    {
+        std::ifstream file(pending, std::ios::binary);
+        file.seekg(64);
+        file.read(offset, 8);
+    }
     bool found = false;
     for (int killAt = 1; killAt < 20 && !found; ++killAt) {
         fs::copy_file(pending, path, fs::copy_options::overwrite_existing);
@@ -235,11 +244,13 @@ TEST_F(BTreeCrashTest, AnAppliedBlockLeftPreCommittedIsComplete) {
         std::ifstream file(path, std::ios::binary);
         unsigned char system[80] = {};
         file.read(reinterpret_cast<char*>(system), 80);
-        found = system[72] == 0 && system[73] == 0 && system[64] != 0xFF;
+        found = system[72] == 0 && system[73] == 0;
     }
     ASSERT_TRUE(found);
     {
         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(64);
+        file.write(offset, 8);
         file.seekp(72);
         file.put('\x01');
     }
@@ -324,7 +335,7 @@ TEST_F(BTreeCrashTest, KilledInsideAnOperationThatAddsAnIndexBlock) {
     const int syncs =
         KillAtEverySync(full, folder.Path(), operation, {{before, added}}, "index block");
     // Those of the operation and its commit: the close after the commit syncs nothing.
-    EXPECT_GE(syncs, 8);
+    EXPECT_GE(syncs, 5);
     // The operation did take a second index block.
     const std::string whole = folder / "whole.bt";
     fs::copy_file(full, whole);

@@ -184,6 +184,13 @@ void MemoryMapFile::Flush() {
     }
 }
 
+void MemoryMapFile::StartFlush() {
+    if (IsValid(m_file) && m_mode != READ) {
+        // Only a head start: the flush that follows reports what fails.
+        m_env.StartSync(m_file);
+    }
+}
+
 // A growth keeps the views: the file's bytes under them stay where they are, and the new
 // mapping only adds to the file. A cut unmaps them all first (a view past the new end would
 // fault), and so does a growth that fails.

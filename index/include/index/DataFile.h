@@ -82,9 +82,18 @@ public:
     // keeps the data a reader was told of inside the view it got.
     std::shared_ptr<const TDesktopIndexDataView> View();
 
+    // Each syncs the file: the data before the pre-commit header, the header after it; the commit
+    // header once written.
     void PreCommit();
     void Commit();
     void Rollback();
+    // The same in steps, for an owner that syncs several files at once (TIndexFileSyncs): the
+    // data synced by the owner, the pre-commit header is written; after the owner's commit point,
+    // the commit header. Neither syncs: the owner syncs the stream (GetStream) before the step that
+    // depends on it. The header's words are written one by one, in the order that leaves a
+    // readable size after any of them; its 24 bytes lie in one sector of the disk.
+    void PreCommitHeader();
+    void CommitHeader();
 
     std::int32_t State() const { return m_state; }
     std::int32_t DataSize() const { return m_dataSize; }

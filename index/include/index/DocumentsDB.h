@@ -133,9 +133,23 @@ public:
                           std::vector<std::pair<std::int32_t, std::int32_t>>& idMap,
                           const IIndexingCancel* operation, bool keepDeleted);
 
+    // Each syncs what it wrote (and the folder after its renames).
     void PreCommit();
     void Commit();
     void Rollback();
+    // The same in the chunk's steps, for a chunk that syncs the files of its databases together
+    // (TIndexFileSyncs) and its folder once per step. In this order, the files added to `syncs`
+    // waited for before the next step and the folder synced after steps 2, 3 and 4:
+    //   1 PreCommitWrite: the data and the recoverable files' new copies written;
+    //   2 PreCommitHeaders: the data files' pre-commit headers, the copies under transit names;
+    //   3 PreCommitInfo: the info file's transit name (the database is pre-committed);
+    //   4 CommitHeaders: the data files' commit headers, the recoverable files committed;
+    //   5 CommitInfo: the info file committed.
+    void PreCommitWrite(TIndexFileSyncs& syncs);
+    void PreCommitHeaders(TIndexFileSyncs& syncs);
+    void PreCommitInfo();
+    void CommitHeaders(TIndexFileSyncs& syncs);
+    void CommitInfo();
     bool IsPreCommitted() const { return m_info->State() == 1; }
     std::int32_t State() const { return m_state; }
 
@@ -146,6 +160,8 @@ public:
                               const std::string& prefix);
 
 private:
+    [[noreturn]] static void ThrowPreCommitError();
+    [[noreturn]] static void ThrowCommitError();
     struct Record {
         std::int32_t id = 0;
         double date = 0;
@@ -159,6 +175,18 @@ private:
         std::int32_t slowCount = 0;
     };
     struct FieldTable;
+    struct NewDocument;
+
+    // The steps of AddDocument, in their order.
+    static bool EncodeField(const TDesktopIndexCustomFieldInfo& info, FieldTable& table);
+    static void PrepareDocument(const std::u16string& uri, const void* data, std::int32_t dataSize,
+                                const TDesktopIndexCustomFieldsList* fields, NewDocument& doc);
+    std::int32_t PlaceOfNewURI(const std::u16string& uri, const NewDocument& doc);
+    bool ReserveRoom(NewDocument& doc);
+    void FillRoom(const void* data, const NewDocument& doc);
+    std::int32_t WriteRecord(double date, const NewDocument& doc);
+    void PublishURI(const std::u16string& uri, std::int32_t uriAt, bool mapUnchanged,
+                    std::int32_t id, const NewDocument& doc);
 
     void ReadRecord(std::int32_t id, Record& record);
     // The record's fields from its 48 bytes; damaged when it carries another ID.

@@ -174,6 +174,7 @@ private:
     void Flush(std::int32_t documentID, std::int32_t fieldID,
                TDesktopIndexKeywordsWithPositions& table, const IIndexingCancel* operation,
                bool& cancelled);
+    void FirstPhase();
     void SecondPhase();
     void CheckWritable() const;
 

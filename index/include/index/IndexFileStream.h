@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Zem/ZemFileStream.h"
 #include "platform/FileEnv.h"
@@ -107,6 +108,24 @@ public:
 
 private:
     Zem::TZemFileStream m_inner;
+};
+
+// The syncs of one step of a commit, made together: every stream's write-back is started first,
+// then each is flushed, so that their waits overlap instead of following one another.
+class TIndexFileSyncs {
+public:
+    // A stream added twice is synced once; it must live until Wait.
+    void Add(TDesktopIndexBaseFileStream& stream);
+    // Flushes every stream added (the first failure travels on) and empties the list.
+    void Wait();
+    // As Wait, a failure raised as EDesktopIndexDiskWriteError with the message, the index's
+    // integrity not kept; and the same for the sync of the folder that holds `path`.
+    void WaitOrRaise(const char* message);
+    static void SyncFolderOrRaise(platform::FileEnv& env, const std::string& path,
+                                  const char* message);
+
+private:
+    std::vector<TDesktopIndexBaseFileStream*> m_streams;
 };
 
 // A class reference to one of the two stream classes; the stream opens its file on `env`.

@@ -1,13 +1,11 @@
 // The index engine's access to files and folders: existence, rename with a sync of the folder,
 // delete, folders, through the file system object that the index was opened on
-// (platform/FileEnv.h); also
-// the one place where tests observe every write, sync, rename and delete of an index file (the
-// fault hook).
-// Thread-safe: the functions keep no state; the hook is set before use and only read.
+// (platform/FileEnv.h), where tests observe every write, sync, rename and delete of an index
+// file.
+// Thread-safe: the functions keep no state.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/FileEnv.h"
@@ -23,12 +21,6 @@ constexpr std::uint32_t kErrorFileExists = 80;
 constexpr std::uint32_t kErrorDirNotEmpty = 145;
 constexpr std::uint32_t kErrorAlreadyExists = 183;
 
-// Called before each write, sync, rename and delete of an index file, with the operation
-// ("write", "sync", "rename", "delete") and the path. A crash test kills itself here.
-using TIndexFileHook = std::function<void(const char* operation, const std::string& path)>;
-void SetIndexFileHook(TIndexFileHook hook);
-void NotifyIndexFileHook(const char* operation, const std::string& path);
-
 namespace IndexFiles {
 
 // Each works on the file system `env` and sets the calling thread's last error on failure.
@@ -37,8 +29,10 @@ bool FolderExists(platform::FileEnv& env, const std::string& path);
 // The folder is synced afterwards, unless syncFolder is false: for a delete that a rename in the
 // same folder follows at once, whose sync makes both durable.
 bool DeleteFile(platform::FileEnv& env, const std::string& path, bool syncFolder = true);
-// Replaces nothing: fails when the target exists. The folder is synced afterwards.
-bool RenameFile(platform::FileEnv& env, const std::string& from, const std::string& to);
+// Replaces nothing: fails when the target exists. The folder is synced afterwards, unless
+// syncFolder is false: for an owner that syncs it once after several renames.
+bool RenameFile(platform::FileEnv& env, const std::string& from, const std::string& to,
+                bool syncFolder = true);
 // Creates the folder with all missing parents.
 bool ForceFolders(platform::FileEnv& env, const std::string& path);
 // Fails with kErrorDirNotEmpty when the folder holds files.

@@ -159,9 +159,23 @@ public:
     bool AddKeywordsOfDB(TDesktopIndexKeywordsDB& source, const TDocIDMap* idMap,
                          const IIndexingCancel* operation);
 
+    // Each syncs what it wrote (and the folder after its renames).
     void PreCommit();
     void Commit();
     void Rollback();
+    // The same in the chunk's steps, for a chunk that syncs the files of its databases together
+    // (TIndexFileSyncs) and its folder once per step. In this order, the files added to `syncs`
+    // waited for before the next step and the folder synced after steps 2, 3 and 4:
+    //   1 PreCommitWrite: the data and the recoverable files' new copies written;
+    //   2 PreCommitHeaders: the data files' pre-commit headers, the copies under transit names;
+    //   3 PreCommitInfo: the info file's transit name (the database is pre-committed);
+    //   4 CommitHeaders: the data files' commit headers, the recoverable files committed;
+    //   5 CommitInfo: the info file committed.
+    void PreCommitWrite(TIndexFileSyncs& syncs);
+    void PreCommitHeaders(TIndexFileSyncs& syncs);
+    void PreCommitInfo();
+    void CommitHeaders(TIndexFileSyncs& syncs);
+    void CommitInfo();
     bool IsPreCommitted() const { return m_info->State() == 1; }
 
     static void DeleteDBFiles(platform::FileEnv& env, const std::string& folder,
@@ -192,6 +206,8 @@ public:
     void FlushPending();
 
 private:
+    [[noreturn]] static void ThrowPreCommitError();
+    [[noreturn]] static void ThrowCommitError();
     struct PendingKey {
         std::int32_t fieldID;
         TLexiconKey key;  // a date cut to its day, as the lexicon stores it

@@ -24,6 +24,14 @@ public:
     virtual void PreCommit();
     virtual void Commit();
     virtual void Rollback();
+    // The same in steps, for an owner that syncs several files at once and syncs the folder
+    // once after all its renames: the new content is written under the temporary name and its
+    // stream handed to `syncs` (kept open until PublishTransit); once the owner waited for them,
+    // PublishTransit renames it to the transit name, and CommitUnsynced is Commit, both without
+    // the folder's sync.
+    void WriteTemporary(TIndexFileSyncs& syncs);
+    void PublishTransit();
+    void CommitUnsynced();
 
     void MarkChanged() { m_state = 2; }
     std::int32_t State() const { return m_state; }
@@ -55,6 +63,8 @@ protected:
     void Load();
 
 private:
+    void FinishCommit(bool syncFolder);
+
     platform::FileEnv& m_env;
     std::string m_validName;
     std::string m_temporaryName;
@@ -65,6 +75,8 @@ private:
     bool m_deferLoad = false;
     // The content in memory is the one under the transit name (written by PreCommit).
     bool m_memoryIsTransit = false;
+    // The temporary file written by WriteTemporary, until PublishTransit.
+    std::unique_ptr<TDesktopIndexBaseFileStream> m_temporary;
 };
 
 // Always empty: its names carry a commit state (the chunk's and the keywords database's info).

@@ -44,8 +44,10 @@ TEST(FileTest, WritesReadsSeeksAndCuts) {
     EXPECT_EQ(size, 3u);
     EXPECT_FALSE(SetFilePointerEx(file, -1, nullptr, FILE_BEGIN));
     EXPECT_EQ(GetLastError(), kErrorNegativeSeek);
+    EXPECT_TRUE(StartFlushFileBuffers(file));
     EXPECT_TRUE(FlushFileBuffers(file));
     EXPECT_TRUE(CloseHandle(file));
+    EXPECT_FALSE(StartFlushFileBuffers(file));
 }
 
 TEST(FileTest, PositionedReadsAndWritesLeaveThePositionAlone) {

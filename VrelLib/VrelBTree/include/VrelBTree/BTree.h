@@ -79,6 +79,10 @@ public:
     void PreCommit();
     // Makes a pre-committed transaction current; nothing happens without one.
     void Commit();
+    // The same for several trees at once (a lexicon's): each step's syncs of all the trees are
+    // started together, so that their waits overlap. Null entries are skipped.
+    static void PreCommit(BTree* const trees[], std::size_t count);
+    static void Commit(BTree* const trees[], std::size_t count);
     // Returns to the last committed state.
     void Rollback();
     // Checks the whole tree and its file; raises BTreeException with the first finding.
@@ -195,8 +199,15 @@ private:
     void OpenFile();
 
     // Transactions.
-    void CreateCommittedBlock();
+    void WriteCommittedBlock();
+    // Sets the index entries of the committed block; once the caller made the index blocks
+    // durable, TakeCommittedCounts sets the committed counts in the system block (not flushed:
+    // the caller flushes them with its flags).
     void ApplyCommittedBlock(bool freeOldCopies);
+    void TakeCommittedCounts();
+    // Each step of a commit, run on every writable tree and guarded: a failure marks the tree.
+    template <typename Step>
+    static void ForEachTree(BTree* const trees[], std::size_t count, Step step);
     std::uint64_t MapCommittedBlock(std::uint64_t offset, const unsigned char** block) const;
 
     // Records inside a page.

@@ -37,6 +37,9 @@ public:
     void ReleaseView(std::uint64_t offset, bool flush);
     // Unmaps every view and makes the file's writes durable; the mapping stays.
     void Flush();
+    // Starts writing the file's changed pages (of its views too) without waiting, so that the
+    // Flush or FlushView of several files that follows waits for them all at once.
+    void StartFlush();
     // A growth keeps the views that are mapped; a cut, or a growth that fails, unmaps them.
     void Resize(std::uint64_t newSize);
     // Syncs every view as it unmaps it.

@@ -68,6 +68,9 @@ bool SetFilePointerEx(HANDLE file, std::int64_t distance, std::uint64_t* newPosi
 bool SetEndOfFile(HANDLE file);
 // Makes every write of the file durable (fsync).
 bool FlushFileBuffers(HANDLE file);
+// Starts the write-back of the file's changed pages and returns without waiting (nothing is
+// durable before FlushFileBuffers).
+bool StartFlushFileBuffers(HANDLE file);
 bool GetFileSizeEx(HANDLE file, std::uint64_t* size);
 
 // The descriptor behind a file handle, -1 when the handle is not a file.

@@ -39,6 +39,13 @@ public:
     virtual bool Truncate(HANDLE file) = 0;
     // Makes every write of the file durable.
     virtual bool Sync(HANDLE file) = 0;
+    // Starts writing the file's changed pages without waiting for them, so that the Sync of
+    // several files that follows waits for all of them at once; makes nothing durable (by
+    // default it does nothing).
+    virtual bool StartSync(HANDLE file) {
+        (void)file;
+        return true;
+    }
     virtual bool Close(HANDLE handle) = 0;
 
     // Mapped views of an open file.
