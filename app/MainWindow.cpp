@@ -1024,7 +1024,7 @@ void TMainFrm::OpenOptionsLater(std::int32_t page) {
 
 void TMainFrm::ShowAboutLater() {
     if (m_services.showAbout) {
-        Later([this] { m_services.showAbout(); }, 50);
+        Later([this] { m_services.showAbout(m_window->NativeWidget()); }, 50);
     }
 }
 
@@ -1163,7 +1163,7 @@ void TMainFrm::MenuCommand(std::int32_t id) {
             break;
         case kMenuAbout:
             if (m_services.showAbout) {
-                m_services.showAbout();
+                m_services.showAbout(m_window->NativeWidget());
             }
             break;
         default:

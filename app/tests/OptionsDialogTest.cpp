@@ -32,6 +32,7 @@
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
+#include "gui/Control.h"
 #include "platform/Forms.h"
 #include "platform/MainLoop.h"
 #include "platform/ShellWindow.h"
@@ -316,6 +317,17 @@ TEST_F(OptionsPagesTest, TheAboutBoxComposesItsLegalTextAndOpensOnce) {
     std::vector<std::string> opened;
     hands.hands["About Product"] = [&](forms::TForm& form) {
         EXPECT_EQ(OpenAboutBox(), &form);
+        // The caption panel heads the box, the title in its band.
+        toolkit::TZemPanel2004* caption = OpenAboutCaption();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->Caption(), "Product");
+        const gui::TRect at =
+            gui::WidgetRectForTesting(form.NativeWidget(), caption->Control().NativeWidget());
+        EXPECT_EQ(at.left, 0);
+        EXPECT_EQ(at.top, 0);
+        EXPECT_EQ(at.right - at.left, 420);
+        EXPECT_TRUE(gui::ShowsWidgetForTesting(form.NativeWidget(),
+                                               caption->Control().NativeWidget()));
         // A second request while it is open opens no second box.
         ShowAboutBox(texts);
         EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "about.png"));
@@ -1181,9 +1193,8 @@ TEST_F(OptionsPagesTest, TheAboutBoxIsCentredOnItsOwnerAndCarriesItsLink) {
     forms::SetWorkAreaForTests(0, 0, 1024, 768);
     forms::TForm owner;
     owner.SetBounds(300, 200, 600, 500);
-    TAboutTexts texts = ProgramAboutTexts();
+    const TAboutTexts texts = ProgramAboutTexts(owner.NativeWidget());
     EXPECT_FALSE(texts.url.empty());
-    texts.owner = owner.NativeWidget();
     THands hands;
     std::vector<std::string> opened;
     bool shown = false;

@@ -542,6 +542,10 @@ std::string TShellMainWindow::Title() const {
     return Utf8(m_impl->windowTitle());
 }
 
+void* TShellMainWindow::NativeWidget() const {
+    return static_cast<QWidget*>(m_impl.get());
+}
+
 namespace {
 
 QColor WindowsColor(std::uint32_t color) {

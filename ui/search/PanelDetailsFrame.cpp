@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "toolkit/images/Labels.h"
+
 namespace search {
 
 namespace {
@@ -21,10 +23,21 @@ gui::TFont LabelFont() {
     return font;
 }
 
+// A field's label: one line in the label font, cut with an ellipsis where it does not fit, an
+// "&" drawn as it stands.
 std::vector<TPanelDetailRow> RowsOf(const std::vector<std::string>& captions) {
     std::vector<TPanelDetailRow> rows(captions.size());
     for (std::size_t i = 0; i < captions.size(); ++i) {
         rows[i].caption = captions[i];
+        auto label = std::make_shared<toolkit::TZemLabel>();
+        label->SetAutoSize(false);
+        label->SetWordWrap(false);
+        label->SetEllipsis(toolkit::TEllipsis::elEnd);
+        label->showAccelChar = false;
+        label->transparent = true;
+        label->SetFont(LabelFont());
+        label->SetCaption(captions[i]);
+        rows[i].label = std::move(label);
     }
     return rows;
 }
@@ -92,11 +105,10 @@ void TPanelDetailsFrm::PaintPanel(gui::TCanvas& canvas, const std::vector<TPanel
         if (row.editRect.bottom > place.Height() + kLineGap) {
             break;
         }
-        if (!row.caption.empty()) {
-            canvas.font = LabelFont();
+        if (!row.caption.empty() && row.label) {
             gui::TRect label = gui::OffsetRect(row.labelRect, place.left, place.top);
-            canvas.DrawText(label, row.caption,
-                            gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
+            row.label->DoDrawText(canvas, label,
+                                  gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_END_ELLIPSIS);
         }
         canvas.font = gui::TFont();
         gui::TRect edit = gui::OffsetRect(row.editRect, place.left, place.top);

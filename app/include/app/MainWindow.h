@@ -78,7 +78,8 @@ struct TMainFrmServices {
     // The options that indexing depends on changed while the dialog was open (the snapshot
     // taken before it opened).
     std::function<void(std::unique_ptr<Crawlers::TConfigSnapshot> before)> optionsChanged;
-    std::function<void()> showAbout;  // the about box
+    // The about box, owned by (centred on) the window given.
+    std::function<void(void* owner)> showAbout;
     std::function<void(const std::string& event, bool paused)> notifyClients;
     // A document or address opened as the desktop opens it (default: the desktop's opener).
     std::function<void(const std::string& target)> openDocument;

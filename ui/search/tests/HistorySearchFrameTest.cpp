@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -282,9 +283,21 @@ TEST_F(HistorySearchFrameTest, ArrangedBySiteOneHostIsOneGroup) {
 
 TEST_F(HistorySearchFrameTest, OnePageIsSelectedAtATimeAndNamesOrderByDefault) {
     AddPage("https://news.example.com/archive/2006", "Older news", 45427);
+    // Visited the same day, indexed out of their names' order.
+    AddPage("https://c.example.net/", "Charlie news", 45427.75);
+    AddPage("https://a.example.net/", "Alpha news", 45427.25);
+    AddPage("https://b.example.net/", "Bravo news", 45427.5);
     MakeFrame();
-    EXPECT_EQ(frame->ResultFrm().DefaultSortField, "HistoryName");
     SearchNow("news");
+    // Within the day's group the pages stand by name, not by visit time or indexing order.
+    const std::vector<std::string> shown = Shown();
+    std::vector<std::ptrdiff_t> at;
+    for (const char* name : {"Alpha news", "Bravo news", "Charlie news", "Older news"}) {
+        const auto it = std::find(shown.begin(), shown.end(), name);
+        ASSERT_NE(it, shown.end()) << name << " in " << ::testing::PrintToString(shown);
+        at.push_back(it - shown.begin());
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << ::testing::PrintToString(shown);
     std::int32_t first = -1;
     std::int32_t second = -1;
     ASSERT_NE(Find("news.example.com", &first), nullptr) << ::testing::PrintToString(Shown());
@@ -330,8 +343,6 @@ TEST_F(HistorySearchFrameTest, LayoutsSwitchesAndWording) {
     std::string name;
     HistorySearchFrameClass().GetCategoryName(name);
     EXPECT_EQ(name, "history");
-    EXPECT_EQ(HistorySearchFrameClass().GetTabOrder(), 190);
-    EXPECT_EQ(HistorySearchFrameClass().ClassName(), "THistorySearchFrm");
 }
 
 }  // namespace

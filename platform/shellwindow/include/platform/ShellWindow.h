@@ -284,6 +284,8 @@ public:
     // Stable numbers standing for the window and the active query line (automation clients).
     std::int32_t Handle() const;
     std::int32_t SearchControlHandle() const;
+    // The window's widget, as the dialogs it owns take it (centred on it).
+    void* NativeWidget() const;
     // What the window shows, as a PNG file.
     bool SaveImage(const std::string& path);
 

@@ -4,17 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "search/DetailsFrame.h"
 #include "toolkit/render/TableControlContainer.h"
 
+namespace toolkit {
+class TZemLabel;
+}
+
 namespace search {
 
-// One field of a panel: its label (may be empty), the field, and both places in the panel.
+// One field of a panel: its label (may be empty) and the toolkit label that draws it, the field,
+// and both places in the panel.
 struct TPanelDetailRow {
     std::string caption;
+    std::shared_ptr<toolkit::TZemLabel> label;
     TDetailEdit edit;
     gui::TRect labelRect;
     gui::TRect editRect;
