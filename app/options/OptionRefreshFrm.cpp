@@ -32,7 +32,6 @@ const char* const kSourceCaptions[TScheduledIndexingSettingsFrm::kSources] = {
     "Files and folders", "Outlook e-mails", "Outlook Express e-mails", "Thunderbird e-mails",
     "Eudora e-mails",    "Contacts",        "Favorites and history"};
 
-
 }  // namespace
 
 void SetOptionsRefreshCtrl(IndexEngine::TIndexRefreshCtrl* refresh) {
@@ -180,8 +179,7 @@ void TOptionRefreshFrm::SaveSettings() {
     const std::int32_t idle = IdleTimeEdit.Value();
     User().SetInteger(UserKeys::BackgroundIndexingInactiveDelay,
                       idle * (IdleUnitsCombo.Index() == 1 ? 1000 : 60000));
-    User().SetInteger(UserKeys::LowResourcesIndexingInactiveDelay,
-                      LowResourcesEdit.Value() * 1000);
+    User().SetInteger(UserKeys::LowResourcesIndexingInactiveDelay, LowResourcesEdit.Value() * 1000);
     User().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenLowCPUUsage,
                       CPUBackgroundIndexingCB.Checked());
     User().SetBoolean(UserKeys::PauseIndexingWhenRunningOnBatteries, BatteriesCB.Checked());

@@ -9,8 +9,8 @@
 #include <map>
 
 #include "OffscreenWindowTest.h"
-#include "appconfig/AppConfig.h"
 #include "app/options/AboutFrm.h"
+#include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "platform/Forms.h"
 #include "platform/HotKeys.h"

@@ -326,8 +326,8 @@ TEST_F(OptionsPagesTest, TheAboutBoxComposesItsLegalTextAndOpensOnce) {
         EXPECT_EQ(at.left, 0);
         EXPECT_EQ(at.top, 0);
         EXPECT_EQ(at.right - at.left, 420);
-        EXPECT_TRUE(gui::ShowsWidgetForTesting(form.NativeWidget(),
-                                               caption->Control().NativeWidget()));
+        EXPECT_TRUE(
+            gui::ShowsWidgetForTesting(form.NativeWidget(), caption->Control().NativeWidget()));
         // A second request while it is open opens no second box.
         ShowAboutBox(texts);
         EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "about.png"));

@@ -313,9 +313,8 @@ TEST_F(SearchFrameTest, EveryCategoryFrameHasItsOwnTabOrderClassNameAndCategory)
         &TheWebFrameClass(),
     };
     std::vector<const TSearchFrameClass*> sorted(std::begin(classes), std::end(classes));
-    std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
-        return a->GetTabOrder() < b->GetTabOrder();
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto* a, const auto* b) { return a->GetTabOrder() < b->GetTabOrder(); });
     for (std::size_t i = 1; i < sorted.size(); ++i) {
         EXPECT_LT(sorted[i - 1]->GetTabOrder(), sorted[i]->GetTabOrder())
             << sorted[i - 1]->ClassName() << " and " << sorted[i]->ClassName() << " tie";
