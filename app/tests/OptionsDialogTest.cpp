@@ -512,6 +512,58 @@ TEST_F(OptionsPagesTest, TheIdleDelayShowsSecondsOrRoundedMinutes) {
     }
 }
 
+// The number boxes of the pages take digits only and keep their range: a letter or a minus sign
+// is refused, a number past the maximum is saved as the maximum, an emptied box keeps the value
+// it was given.
+TEST_F(OptionsPagesTest, TheNumberBoxesTakeDigitsOnlyAndSaveWithinTheirRange) {
+    struct TCase {
+        const char* name;
+        std::int32_t page;
+        const char* typed;
+        const char* shown;  // after the box lost the focus
+        decltype(UserKeys::SkipDocumentsLargerThanXMB) key;
+        std::int32_t saved;
+    };
+    const TCase cases[] = {
+        {"idle minutes past the hour", 5, "75", "60", UserKeys::BackgroundIndexingInactiveDelay,
+         60 * 60000},
+        {"idle minutes with a letter", 5, "4x", "4", UserKeys::BackgroundIndexingInactiveDelay,
+         4 * 60000},
+        {"idle minutes emptied", 5, "", "3", UserKeys::BackgroundIndexingInactiveDelay, 180000},
+        {"quiet processor, minus sign", 5, "-12", "12", UserKeys::LowResourcesIndexingInactiveDelay,
+         12000},
+        {"largest document size", 6, "2500", "2500", UserKeys::SkipDocumentsLargerThanXMB, 2500},
+        {"largest document size of 0", 6, "0", "1", UserKeys::SkipDocumentsLargerThanXMB, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        User().SetInteger(UserKeys::BackgroundIndexingInactiveDelay, 180000);
+        User().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenUserInactive, true);
+        User().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenLowCPUUsage, true);
+        User().SetInteger(UserKeys::SkipDocumentsLargerThanXMB, 50);
+        std::string shown;
+        RunDialog(
+            c.page,
+            [&](TOptionsTabFrm& d) {
+                TOptionNumInp* box = nullptr;
+                if (c.page == 5) {
+                    auto& page = static_cast<TOptionRefreshFrm&>(d.Page(5));
+                    box = c.key == UserKeys::LowResourcesIndexingInactiveDelay
+                              ? &page.LowResourcesEdit
+                              : &page.IdleTimeEdit;
+                    page.IdleUnitsCombo.Choose(0);
+                } else {
+                    box = &static_cast<TOptionAdvancedFrm&>(d.Page(6)).SkipLargeDocumentsSizeEdit;
+                }
+                box->Type(c.typed);
+                shown = box->Text();
+            },
+            true);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(User().GetInteger(c.key), c.saved);
+    }
+}
+
 TEST_F(OptionsPagesTest, TheIndexUpdatePageSavesItsSettingsAndTheScheduleAtItsOwnOk) {
     TAppIndexingSettings settings;
     platform::TMainLoop loop;
