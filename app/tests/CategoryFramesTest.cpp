@@ -337,6 +337,14 @@ TEST_F(CategoryFramesTest, TheDateKindsShowTheirDateFieldsAndTheSpecificSizeItsF
     ASSERT_TRUE(RunUntil([&] { return Locations(*frame).empty(); }));
     window.EnterCriterionNumber(files, 2, 1, 1);
     ASSERT_TRUE(RunUntil([&] { return Locations(*frame).size() == 2; }));
+    // The arrows beside the size step it in tens: at least 0 KB finds both, at least 10 KB
+    // neither, and back down both again.
+    window.EnterCriterionNumber(files, 2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).size() == 2; }));
+    window.StepCriterionNumber(files, 2, 1);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).empty(); }));
+    window.StepCriterionNumber(files, 2, -1);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).size() == 2; }));
     window.ChooseCriterion(files, 2, 0);
     EXPECT_FALSE(window.CriterionNumberShown(files, 2));
 }

@@ -143,6 +143,12 @@ struct TCriterion {
     std::int32_t numberMaximum = 32000;
     std::int32_t numberStep = 10;
     std::function<void(std::int32_t mode, std::int32_t value)> numberChanged;
+    // A number field of the gui layer shown in place of the built-in one (its NativeWidget; it
+    // stays owned by that layer and is handed back when the screen is set again): it keeps its
+    // own value, numberChanged then tells the mode alone (value -1), and the arrows beside it
+    // step it through numberStepped (+1 up, -1 down).
+    void* numberControl = nullptr;
+    std::function<void(std::int32_t steps)> numberStepped;
 };
 
 // A category's own search screen: the toolkit's drawn result view (a widget of the platform's
@@ -225,6 +231,8 @@ public:
     void EnterCriterionDates(std::int32_t index, std::int32_t criterion, double from, double to);
     void EnterCriterionNumber(std::int32_t index, std::int32_t criterion, std::int32_t mode,
                               std::int32_t value);
+    // The arrows beside another layer's number field clicked (tests): up for steps > 0.
+    void StepCriterionNumber(std::int32_t index, std::int32_t criterion, std::int32_t steps);
     // The dates the fields show (days since 1899-12-30).
     std::pair<double, double> CriterionDates(std::int32_t index, std::int32_t criterion) const;
     void TypeQuery(std::int32_t index, const std::string& text);
