@@ -30,6 +30,7 @@
 #include "vcl/StringCompare.h"
 
 #include "MainWindowBrand.h"
+#include "search/IndexStatusHeader.h"
 
 namespace App {
 
@@ -164,6 +165,8 @@ TMainFrm::TMainFrm(TMainFrmServices services)
       m_log(LocalTimeText, LogToDisk) {
     m_window->SetTitle(AppTitle());
     m_status->SetTitle(AppTitle() + " - Index status");
+    m_statusHeader = std::make_unique<search::TIndexStatusHeader>("Index status");
+    m_status->SetHeader(m_statusHeader->NativeWidget(), search::TIndexStatusHeader::kHeight);
     LoadBrandedTrayIcons(*m_tray);
     m_tray->AddMenuItem(kTrayOpen, "Open " + ProductName());
     m_tray->AddMenuItem(kTrayDetails, "Details...");

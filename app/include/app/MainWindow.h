@@ -43,6 +43,10 @@ class TIndexRefreshCtrl;
 class TRegisteredExecutionQueuePauseStatus;
 }  // namespace IndexEngine
 
+namespace search {
+class TIndexStatusHeader;
+}
+
 namespace App {
 
 // What a due refresh of the schedule queues, one request each.
@@ -300,6 +304,7 @@ public:
     platform::shell::TShellMainWindow& Window() { return *m_window; }
     platform::shell::TTrayIcon& Tray() { return *m_tray; }
     platform::shell::TStatusWindow& StatusWindow() { return *m_status; }
+    search::TIndexStatusHeader& StatusHeader() { return *m_statusHeader; }
     const TIndexStatusLog& StatusLog() const { return m_log; }
     std::int32_t ActiveCategoryIndex() const;
     std::string ActiveCategory() const;
@@ -361,6 +366,8 @@ private:
     std::unique_ptr<platform::shell::TShellMainWindow> m_window;
     std::unique_ptr<platform::shell::TTrayIcon> m_tray;
     std::unique_ptr<platform::shell::TStatusWindow> m_status;
+    // The status window's caption panel with the status text.
+    std::unique_ptr<search::TIndexStatusHeader> m_statusHeader;
     std::vector<std::unique_ptr<ISearchFrame>> m_frames;
     std::vector<std::int32_t> m_positions;  // the tab position of each frame
     std::unique_ptr<TWebPageView> m_webView;

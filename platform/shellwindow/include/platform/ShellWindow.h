@@ -353,6 +353,12 @@ public:
     TStatusWindow();
     ~TStatusWindow();
     void SetTitle(const std::string& title);
+    // A header of another layer (its NativeWidget; it stays owned by that layer, and the window
+    // gives it back when the window goes first) across the window's head, height pixels high,
+    // under the Hide and Details buttons; it shows the status text in place of the window's
+    // own label (StatusText still tells the text set).
+    void SetHeader(void* nativeWidget, std::int32_t height);
+    void* NativeWidget() const;
     void SetStatusText(const std::string& text);
     std::string StatusText() const;
     // Appended after the oldest line went when the log holds kMaxLines.
