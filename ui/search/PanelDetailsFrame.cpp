@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "toolkit/images/Labels.h"
-
 namespace search {
 
 namespace {
@@ -16,28 +14,11 @@ const char kTableDefinition[] =
     "<table cellspacing=2>\r\n<col width=3* minwidth=200><col width=2* minwidth=150>\r\n"
     "<tr height=*>\r\n<td>LeftPanel<td>RightPanel\r\n</table>";
 
-gui::TFont LabelFont() {
-    gui::TFont font;
-    font.style = gui::fsBold;
-    font.color = gui::clGrayText;
-    return font;
-}
-
-// A field's label: one line in the label font, cut with an ellipsis where it does not fit, an
-// "&" drawn as it stands.
 std::vector<TPanelDetailRow> RowsOf(const std::vector<std::string>& captions) {
     std::vector<TPanelDetailRow> rows(captions.size());
     for (std::size_t i = 0; i < captions.size(); ++i) {
         rows[i].caption = captions[i];
-        auto label = std::make_shared<toolkit::TZemLabel>();
-        label->SetAutoSize(false);
-        label->SetWordWrap(false);
-        label->SetEllipsis(toolkit::TEllipsis::elEnd);
-        label->showAccelChar = false;
-        label->transparent = true;
-        label->SetFont(LabelFont());
-        label->SetCaption(captions[i]);
-        rows[i].label = std::move(label);
+        rows[i].label = MakeDetailLabel(captions[i]);
     }
     return rows;
 }
@@ -79,7 +60,7 @@ void TPanelDetailsFrm::PlacePanel(std::vector<TPanelDetailRow>& rows, gui::TRect
                                   const gui::TRect& bounds) {
     place = bounds;
     gui::TCanvas& canvas = m_measure.Canvas();
-    canvas.font = LabelFont();
+    canvas.font = DetailLabelFont();
     const std::int32_t textHeight = canvas.TextHeight("Ag");
     // The fields of a panel line up after its widest label; lines past the panel's height are
     // kept (and not painted).
@@ -107,8 +88,7 @@ void TPanelDetailsFrm::PaintPanel(gui::TCanvas& canvas, const std::vector<TPanel
         }
         if (!row.caption.empty() && row.label) {
             gui::TRect label = gui::OffsetRect(row.labelRect, place.left, place.top);
-            row.label->DoDrawText(canvas, label,
-                                  gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_END_ELLIPSIS);
+            PaintDetailLabel(*row.label, canvas, label);
         }
         canvas.font = gui::TFont();
         gui::TRect edit = gui::OffsetRect(row.editRect, place.left, place.top);

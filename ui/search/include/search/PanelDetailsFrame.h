@@ -11,10 +11,6 @@
 #include "search/DetailsFrame.h"
 #include "toolkit/render/TableControlContainer.h"
 
-namespace toolkit {
-class TZemLabel;
-}
-
 namespace search {
 
 // One field of a panel: its label (may be empty) and the toolkit label that draws it, the field,
