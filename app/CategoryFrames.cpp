@@ -130,9 +130,14 @@ shell::TCriterion SizeCriterion(search::TFileSizeSearchFrm& size) {
     criterion.numberChoice = kSpecificSizeKind;
     criterion.numberModes = {"At least", "At most"};
     criterion.numberMode = size.GetSpecificMode();
+    // The frame's own number edit, with the up-down's arrows beside it.
+    criterion.numberControl = size.SpecificSizeEdit().Edit().NativeWidget();
+    criterion.numberStepped = [&size](std::int32_t steps) { size.StepSpecificSize(steps); };
     criterion.numberChanged = [&size](std::int32_t mode, std::int32_t kilobytes) {
         size.SetSpecificMode(mode);
-        size.SetSpecificKilobytes(kilobytes);
+        if (kilobytes >= 0) {
+            size.SetSpecificKilobytes(kilobytes);
+        }
     };
     return criterion;
 }

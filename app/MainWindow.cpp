@@ -31,6 +31,7 @@
 #include "vcl/StringCompare.h"
 
 #include "MainWindowBrand.h"
+#include "search/IndexStatusHeader.h"
 
 namespace App {
 
@@ -165,6 +166,8 @@ TMainFrm::TMainFrm(TMainFrmServices services)
       m_log(LocalTimeText, LogToDisk) {
     m_window->SetTitle(AppTitle());
     m_status->SetTitle(AppTitle() + " - Index status");
+    m_statusHeader = std::make_unique<search::TIndexStatusHeader>("Index status");
+    m_status->SetHeader(m_statusHeader->NativeWidget(), search::TIndexStatusHeader::kHeight);
     LoadBrandedTrayIcons(*m_tray);
     m_tray->AddMenuItem(kTrayOpen, "Open " + ProductName());
     m_tray->AddMenuItem(kTrayDetails, "Details...");
@@ -1035,7 +1038,7 @@ void TMainFrm::OpenOptionsLater(std::int32_t page) {
 
 void TMainFrm::ShowAboutLater() {
     if (m_services.showAbout) {
-        Later([this] { m_services.showAbout(); }, 50);
+        Later([this] { m_services.showAbout(m_window->NativeWidget()); }, 50);
     }
 }
 
@@ -1183,7 +1186,7 @@ void TMainFrm::MenuCommand(std::int32_t id) {
             break;
         case kMenuAbout:
             if (m_services.showAbout) {
-                m_services.showAbout();
+                m_services.showAbout(m_window->NativeWidget());
             }
             break;
         default:

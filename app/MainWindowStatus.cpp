@@ -10,6 +10,7 @@
 #include "search/MoreResultsBox.h"
 
 #include "MainWindowBrand.h"
+#include "search/IndexStatusHeader.h"
 
 namespace App {
 
@@ -205,6 +206,7 @@ void TMainFrm::LogIndexingStatus(const std::string& status) {
     m_log.Log(status);
     if (m_log.Shown() && m_status && m_log.LastStatus() != last && !m_log.Lines().empty()) {
         m_status->SetStatusText(m_log.LastStatus());
+        m_statusHeader->SetStatusText(m_log.LastStatus());
         m_status->AppendLine(m_log.Lines().back());
         UpdateStatusCounts();
     }
@@ -217,6 +219,7 @@ void TMainFrm::ShowIndexStatusWindow() {
     m_status->onHide = [this] { HideIndexStatusWindow(); };
     m_status->onDetailsShown = [this] { UpdateStatusCounts(); };
     m_status->SetStatusText(m_log.LastStatus());
+    m_statusHeader->SetStatusText(m_log.LastStatus());
     m_log.SetShown(true);
     m_status->ClearLines();
     for (const std::string& line : m_log.Lines()) {

@@ -273,7 +273,7 @@ int RunMainWindow(const std::vector<std::string>& parameters, const std::string&
     // The options dialog; its OK queues the configuration update of what changed.
     services.openOptions = RunOptionsDialog;
     services.optionsChanged = QueueConfigUpdate;
-    services.showAbout = [] { ShowAboutBox(ProgramAboutTexts()); };
+    services.showAbout = ShowProgramAboutBox;
     // Posted: a quit asked before the loop runs (a "/exit" on the command line) still ends it.
     services.quit = [] { shell::Post([] { shell::QuitEventLoop(0); }); };
     services.notifyClients = [&kernel, &queue](const std::string& what, bool paused) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "app/options/DialogCaption.h"
 #include "appconfig/Branding.h"
 #include "appconfig/VersionInfo.h"
 #include "services/ExternalBrowsers.h"
+#include "toolkit/images/ShellIcons.h"
 
 namespace App {
 
@@ -13,6 +15,7 @@ namespace forms = platform::forms;
 namespace {
 
 forms::TForm* g_about = nullptr;
+toolkit::TZemPanel2004* g_aboutPanel = nullptr;
 
 constexpr char kDefaultRightsNotice[] =
     "Copyright (C) the makers of this program. All rights reserved.";
@@ -37,6 +40,10 @@ forms::TForm* OpenAboutBox() {
     return g_about;
 }
 
+toolkit::TZemPanel2004* OpenAboutCaption() {
+    return g_aboutPanel;
+}
+
 void ShowAboutBox(const TAboutTexts& texts, std::function<void(const std::string&)> openUrl) {
     if (g_about != nullptr) {
         g_about->SetFocus();
@@ -46,12 +53,8 @@ void ShowAboutBox(const TAboutTexts& texts, std::function<void(const std::string
     form.SetPosition(forms::TForm::TPosition::kOwnerCenter);
     form.SetOwnerWindow(texts.owner);
     form.SetCaption("About " + texts.title);
-    forms::TContainer aboutPanel(&form);
-    aboutPanel.SetColor(0x00FFFFFF);
-    aboutPanel.SetBounds(0, 0, 420, 64);
-    forms::TLabel title(&aboutPanel, texts.title);
-    title.SetBold(true);
-    title.SetBounds(16, 20, 390, 24);
+    // The caption panel: the title in the header band beside the program's icon.
+    TDialogCaption aboutPanel(form, texts.title, 420, 64, toolkit::kIconMyFiles);
     forms::TLabel version(&form, texts.version);
     version.SetBounds(16, 74, 390, 20);
     version.SetHint(texts.versionHint);
@@ -83,17 +86,21 @@ void ShowAboutBox(const TAboutTexts& texts, std::function<void(const std::string
     ok.onClick = [&form] { form.EndModal(forms::mrOk); };
     form.SetClientSize(420, bottom + 38);
     g_about = &form;
+    g_aboutPanel = &aboutPanel.Panel();
     try {
         form.ShowModal();
     } catch (...) {
         g_about = nullptr;
+        g_aboutPanel = nullptr;
         throw;
     }
     g_about = nullptr;
+    g_aboutPanel = nullptr;
 }
 
-TAboutTexts ProgramAboutTexts() {
+TAboutTexts ProgramAboutTexts(void* owner) {
     TAboutTexts texts;
+    texts.owner = owner;
     texts.title = GetBrandingConfigLine(kBrandingAppTitle, kProductName);
     try {
         const TTalvorenVersionInfo info;
@@ -109,6 +116,10 @@ TAboutTexts ProgramAboutTexts() {
     texts.url = GetBrandingConfigLine(kBrandingCompanyHomeUrl, kDefaultCompanyUrl);
     texts.linkCaption = GetBrandingConfigLine(kBrandingCompanySiteUrl, std::string());
     return texts;
+}
+
+void ShowProgramAboutBox(void* owner) {
+    ShowAboutBox(ProgramAboutTexts(owner));
 }
 
 }  // namespace App

@@ -13,6 +13,7 @@
 #include "platform/File.h"
 #include "platform/FileEnv.h"
 #include "platform/Launch.h"
+#include "toolkit/images/ShellIcons.h"
 #include "vcl/StringCompare.h"
 
 // After the headers above: the system's file-locking names clash with the component layer's.
@@ -30,6 +31,8 @@ namespace {
 constexpr char kMoveMarker[] = "IndexMove.lck";
 constexpr char kFolderSuffix[] = "ZoderizEderer/";
 constexpr std::int64_t kMinFreeSpace = 52428800;
+// The height of the move window's caption panel.
+constexpr std::int32_t kCaptionHeight = 41;
 
 TAppConfigUserConfigSection& User() {
     return GetAppConfig().UserSection();
@@ -394,18 +397,19 @@ TMoveIndexFolderFrm::TMoveIndexFolderFrm(const std::string& /*source*/,
     : ProgressBar(this),
       ProgressLabel(this, "Moving the index to " + destination + " ..."),
       FilesLabel(this),
-      StartTimer(0) {
+      StartTimer(0),
+      CaptionPanel(*this, "Moving the index", 400, kCaptionHeight, toolkit::kIconOptions) {
     SetCaption("Moving the index");
     SetPosition(TPosition::kScreenCenter);
     closesItself = true;
     ProgressLabel.SetEllipsis(platform::forms::TLabel::TEllipsis::kPath);
-    ProgressLabel.SetBounds(16, 16, 368, 20);
-    ProgressBar.SetBounds(16, 44, 368, 20);
+    ProgressLabel.SetBounds(16, kCaptionHeight + 12, 368, 20);
+    ProgressBar.SetBounds(16, kCaptionHeight + 40, 368, 20);
     ProgressBar.SetMaximum(100);
     ProgressBar.SetPosition(0);
     FilesLabel.SetEllipsis(platform::forms::TLabel::TEllipsis::kEnd);
-    FilesLabel.SetBounds(16, 72, 368, 20);
-    SetClientSize(400, 104);
+    FilesLabel.SetBounds(16, kCaptionHeight + 68, 368, 20);
+    SetClientSize(400, kCaptionHeight + 100);
     // No closing by hand while the files move.
     onCloseQuery = [this] { return m_done; };
     onShow = [this] { StartTimer.SetEnabled(true); };

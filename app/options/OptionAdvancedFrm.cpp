@@ -168,7 +168,7 @@ TOptionAdvancedFrm::TOptionAdvancedFrm(forms::TContainer* owner, bool inSetupWiz
       m_indexGroup(&m_panel, "Index folder"),
       m_typesGroup(&m_panel, "File types"),
       SkipLargeItemsBtn(&m_advancedGroup, "Index the content of documents only up to (MB)"),
-      SkipLargeDocumentsSizeEdit(&m_advancedGroup),
+      SkipLargeDocumentsSizeEdit(&m_advancedGroup, 1, 999999),
       SkipSmallPictureBtn(&m_advancedGroup, "Skip small pictures"),
       SkipShortAudioBtn(&m_advancedGroup, "Skip short sounds"),
       SearchAsYouTypeBtn(&m_advancedGroup, "Search as I type"),
@@ -250,7 +250,7 @@ void TOptionAdvancedFrm::LoadSettings() {
     ShowFolder(pending.empty() ? GetUserDataFolder() : pending);
     const std::int32_t limit = User().GetInteger(UserKeys::SkipDocumentsLargerThanXMB);
     SkipLargeItemsBtn.SetChecked(limit > 0);
-    SkipLargeDocumentsSizeEdit.SetText(std::to_string(limit > 0 ? limit : 50));
+    SkipLargeDocumentsSizeEdit.SetValue(limit > 0 ? limit : 50);
     SearchAsYouTypeBtn.SetChecked(User().GetBoolean(UserKeys::SearchAsYouType));
     SkipSmallPictureBtn.SetChecked(User().GetBoolean(UserKeys::SkipSmallPicture));
     SkipShortAudioBtn.SetChecked(User().GetBoolean(UserKeys::SkipShortAudio));
@@ -423,11 +423,7 @@ void TOptionAdvancedFrm::ChangeIndexFolder(const std::string& folder) {
 void TOptionAdvancedFrm::SaveSettings() {
     std::int32_t limit = 0;
     if (SkipLargeItemsBtn.Checked()) {
-        char* end = nullptr;
-        const long value = std::strtol(SkipLargeDocumentsSizeEdit.Text().c_str(), &end, 10);
-        limit = end == SkipLargeDocumentsSizeEdit.Text().c_str() || value <= 0
-                    ? 50
-                    : static_cast<std::int32_t>(std::min<long>(value, 999999));
+        limit = SkipLargeDocumentsSizeEdit.Value();
     }
     User().SetInteger(UserKeys::SkipDocumentsLargerThanXMB, limit);
     User().SetBoolean(UserKeys::SearchAsYouType, SearchAsYouTypeBtn.Checked());

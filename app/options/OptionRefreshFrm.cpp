@@ -11,6 +11,7 @@
 #include "queue/IndexRefresh.h"
 #include "queue/PauseConditions.h"
 #include "readers/mail/MailFolderTrees.h"
+#include "toolkit/images/ShellIcons.h"
 
 namespace App {
 
@@ -24,15 +25,12 @@ TAppConfigUserConfigSection& User() {
     return GetAppConfig().UserSection();
 }
 
+// The height of the scheduled-indexing dialog's caption panel.
+constexpr std::int32_t kScheduleCaptionHeight = 41;
+
 const char* const kSourceCaptions[TScheduledIndexingSettingsFrm::kSources] = {
     "Files and folders", "Outlook e-mails", "Outlook Express e-mails", "Thunderbird e-mails",
     "Eudora e-mails",    "Contacts",        "Favorites and history"};
-
-// A number box's value within its range (the range's low end for no number).
-std::int32_t NumberOf(const forms::TEdit& edit, std::int32_t low, std::int32_t high) {
-    const long value = std::strtol(edit.Text().c_str(), nullptr, 10);
-    return static_cast<std::int32_t>(std::clamp<long>(value, low, high));
-}
 
 }  // namespace
 
@@ -55,23 +53,26 @@ TScheduledIndexingSettingsFrm::TScheduledIndexingSettingsFrm()
     : StartDailyIndexingLabel(this, "Start the daily indexing at:"),
       CheckDateTimePickerEx(this),
       OKBtn(this, "OK"),
-      CancelBtn(this, "Cancel") {
+      CancelBtn(this, "Cancel"),
+      CaptionPanel(*this, "Scheduled indexing", 436, kScheduleCaptionHeight,
+                   toolkit::kIconOptions) {
     SetCaption("Scheduled indexing");
     for (std::int32_t i = 0; i < kSources; ++i) {
-        const std::int32_t top = 12 + i * 30;
+        const std::int32_t top = kScheduleCaptionHeight + 12 + i * 30;
         ScanBtn[i] = std::make_unique<toolkit::TCheckBox95>(
             this, std::string("Rescan ") + kSourceCaptions[i] + " every");
         ScanBtn[i]->SetBounds(12, top, 250, 24);
-        IntervalEdit[i] = std::make_unique<forms::TEdit>(this);
+        IntervalEdit[i] = std::make_unique<TOptionNumInp>(this, 1, 9999);
         IntervalEdit[i]->SetBounds(268, top, 60, 24);
         UnitsCombo[i] = std::make_unique<forms::TComboBox>(this);
         UnitsCombo[i]->SetItems({"days", "hours", "minutes"});
         UnitsCombo[i]->SetBounds(334, top, 90, 24);
         ScanBtn[i]->onClick = [this] { UpdateControls(); };
     }
-    StartDailyIndexingLabel.SetBounds(12, 12 + kSources * 30 + 6, 200, 22);
-    CheckDateTimePickerEx.SetBounds(220, 12 + kSources * 30 + 4, 90, 24);
-    const std::int32_t buttons = 12 + kSources * 30 + 40;
+    const std::int32_t below = kScheduleCaptionHeight + 12 + kSources * 30;
+    StartDailyIndexingLabel.SetBounds(12, below + 6, 200, 22);
+    CheckDateTimePickerEx.SetBounds(220, below + 4, 90, 24);
+    const std::int32_t buttons = below + 40;
     OKBtn.SetBounds(260, buttons, 80, 26);
     CancelBtn.SetBounds(344, buttons, 80, 26);
     OKBtn.SetDefault(true);
@@ -101,10 +102,10 @@ TOptionRefreshFrm::TOptionRefreshFrm(forms::TContainer* owner, bool inSetupWizar
       FileMonitoringBtn(&m_updatesGroup, "Index &files as soon as they change"),
       OutlookMonitoringBtn(&m_updatesGroup, "Index &Outlook e-mails as soon as they arrive"),
       BackgroundIndexingCB(&m_performanceGroup, "Index only when I have not used the computer for"),
-      IdleTimeEdit(&m_performanceGroup),
+      IdleTimeEdit(&m_performanceGroup, 1, 60),
       IdleUnitsCombo(&m_performanceGroup),
       CPUBackgroundIndexingCB(&m_performanceGroup, "Index only after a quiet processor for (s)"),
-      LowResourcesEdit(&m_performanceGroup),
+      LowResourcesEdit(&m_performanceGroup, 1, 9999),
       BatteriesCB(&m_performanceGroup, "Pause indexing when running on &batteries"),
       SlowIndexingWhenRunningBackgroundBtn(&m_performanceGroup, "&Slow down indexing while I work"),
       ScheduledIndexingBtn(&m_scheduleGroup, "S&chedule...") {
@@ -155,10 +156,10 @@ void TOptionRefreshFrm::LoadSettings() {
     std::int32_t number = 0;
     std::int32_t unit = 0;
     IdleDelayShown(User().GetInteger(UserKeys::BackgroundIndexingInactiveDelay), number, unit);
-    IdleTimeEdit.SetText(std::to_string(number));
+    IdleTimeEdit.SetValue(number);
     IdleUnitsCombo.SetIndex(unit);
-    LowResourcesEdit.SetText(
-        std::to_string(User().GetInteger(UserKeys::LowResourcesIndexingInactiveDelay) / 1000));
+    LowResourcesEdit.SetValue(User().GetInteger(UserKeys::LowResourcesIndexingInactiveDelay) /
+                              1000);
     CPUBackgroundIndexingCB.SetChecked(
         User().GetBoolean(UserKeys::BackgroundIndexingOnlyWhenLowCPUUsage));
     BatteriesCB.SetChecked(User().GetBoolean(UserKeys::PauseIndexingWhenRunningOnBatteries));
@@ -175,11 +176,10 @@ void TOptionRefreshFrm::SaveSettings() {
     User().SetBoolean(UserKeys::EnableOutlookMonitoring, OutlookMonitoringBtn.Checked());
     User().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenUserInactive,
                       BackgroundIndexingCB.Checked());
-    const std::int32_t idle = NumberOf(IdleTimeEdit, 1, 60);
+    const std::int32_t idle = IdleTimeEdit.Value();
     User().SetInteger(UserKeys::BackgroundIndexingInactiveDelay,
                       idle * (IdleUnitsCombo.Index() == 1 ? 1000 : 60000));
-    User().SetInteger(UserKeys::LowResourcesIndexingInactiveDelay,
-                      NumberOf(LowResourcesEdit, 1, 9999) * 1000);
+    User().SetInteger(UserKeys::LowResourcesIndexingInactiveDelay, LowResourcesEdit.Value() * 1000);
     User().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenLowCPUUsage,
                       CPUBackgroundIndexingCB.Checked());
     User().SetBoolean(UserKeys::PauseIndexingWhenRunningOnBatteries, BatteriesCB.Checked());
@@ -211,7 +211,7 @@ void TOptionRefreshFrm::ScheduledIndexingBtnClick() {
         g_refresh->GetSchedule(i, enabled, unit, interval);
         dialog.ScanBtn[i]->SetEnabled(available[i]);
         dialog.ScanBtn[i]->SetChecked(enabled && available[i]);
-        dialog.IntervalEdit[i]->SetText(std::to_string(interval));
+        dialog.IntervalEdit[i]->SetValue(interval);
         dialog.UnitsCombo[i]->SetIndex(std::clamp(unit, 0, 2));
     }
     if (dialog.ShowModal() != forms::mrOk) {
@@ -220,7 +220,7 @@ void TOptionRefreshFrm::ScheduledIndexingBtnClick() {
     g_refresh->SetDailyRefreshTime(dialog.CheckDateTimePickerEx.GetTime());
     for (std::int32_t i = 0; i < TScheduledIndexingSettingsFrm::kSources; ++i) {
         g_refresh->SetSchedule(i, dialog.ScanBtn[i]->Checked(), dialog.UnitsCombo[i]->Index(),
-                               NumberOf(*dialog.IntervalEdit[i], 1, 9999));
+                               dialog.IntervalEdit[i]->Value());
     }
 }
 

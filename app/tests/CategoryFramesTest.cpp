@@ -337,6 +337,14 @@ TEST_F(CategoryFramesTest, TheDateKindsShowTheirDateFieldsAndTheSpecificSizeItsF
     ASSERT_TRUE(RunUntil([&] { return Locations(*frame).empty(); }));
     window.EnterCriterionNumber(files, 2, 1, 1);
     ASSERT_TRUE(RunUntil([&] { return Locations(*frame).size() == 2; }));
+    // The arrows beside the size step it in tens: at least 0 KB finds both, at least 10 KB
+    // neither, and back down both again.
+    window.EnterCriterionNumber(files, 2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).size() == 2; }));
+    window.StepCriterionNumber(files, 2, 1);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).empty(); }));
+    window.StepCriterionNumber(files, 2, -1);
+    ASSERT_TRUE(RunUntil([&] { return Locations(*frame).size() == 2; }));
     window.ChooseCriterion(files, 2, 0);
     EXPECT_FALSE(window.CriterionNumberShown(files, 2));
 }
@@ -609,8 +617,9 @@ TEST_F(MediaCategoryFramesTest, ThePicturesTabFindsAPictureAndReportsItsDimensio
 }
 
 // A home's media as the window shows them at its default sizes (the first start's 911 x 608 and
-// a 1024 x 768 screen), before and after a row is selected: every tab's picture is saved to the
-// build's artifacts for a look (look-<tab>-<width>[-selected].png).
+// a 1024 x 768 screen), before and after a row is selected: every tab shows its own screen with
+// its criteria and lists what its query finds; its picture is saved to the build's artifacts for
+// a look (look-<tab>-<width>[-selected].png).
 class MediaTabsAtDefaultSizesTest : public MediaCategoryFramesTest {
 protected:
     void SetUp() override {
@@ -635,14 +644,25 @@ protected:
 
 TEST_F(MediaTabsAtDefaultSizesTest, EachTabAtBothSizes) {
     const std::pair<std::int32_t, std::int32_t> sizes[] = {{911, 608}, {1024, 768}};
-    const std::pair<const char*, const char*> tabs[] = {{"music", "mp3 OR ogg OR wma"},
-                                                        {"pictures", "jpg OR gif OR png OR bmp"},
-                                                        {"videos", "mp4 OR mov OR wmv OR avi"},
-                                                        {"files", "zebra"},
-                                                        {"emails", "zebra"},
-                                                        {"contacts", "zebra"},
-                                                        {"favorites", "zebra"},
-                                                        {"history", "zebra"}};
+    struct TTab {
+        const char* tab;
+        const char* query;
+        std::vector<std::string> criteria;  // the captions shown under the query line
+        std::size_t found;
+    };
+    const std::vector<std::string> none;
+    const TTab tabs[] = {
+        {"music", "mp3 OR ogg OR wma", {"Title", "Artist", "Album", "Genre", "Date"}, 10},
+        {"pictures", "jpg OR gif OR png OR bmp", {"Size", "Date"}, 8},
+        {"videos", "mp4 OR mov OR wmv OR avi", {"Size", "Date"}, 5},
+        {"files", "zebra", {"Type", "Date", "Size", "Folder"}, 0},
+        {"emails",
+         "zebra",
+         {"Subject", "From", "To", "Importance", "Folder", "Date", "Attachments"},
+         0},
+        {"contacts", "zebra", {"Name", "Company"}, 0},
+        {"favorites", "zebra", none, 0},
+        {"history", "zebra", none, 0}};
     m_frm->Window().Show();
     for (const auto& [width, height] : sizes) {
         platform::shell::TWindowPlacement placement = m_frm->Window().Placement();
@@ -656,12 +676,22 @@ TEST_F(MediaTabsAtDefaultSizesTest, EachTabAtBothSizes) {
         for (const bool select : {false, true}) {
             GetAppConfig().UserSection().SetBoolean(UserKeys::AutoSelectFirstResultOnSearch,
                                                     select);
-            for (const auto& [tab, query] : tabs) {
-                m_frm->ExecuteCommandLine({tab, query});
-                for (int i = 0; i < 10; ++i) {
-                    platform::shell::WaitForEvents();
+            for (const TTab& t : tabs) {
+                SCOPED_TRACE(std::string(t.tab) + " at " + std::to_string(width));
+                m_frm->ExecuteCommandLine({t.tab, t.query});
+                ASSERT_EQ(m_frm->ActiveCategory(), t.tab);
+                const std::int32_t index = m_frm->ActiveCategoryIndex();
+                EXPECT_TRUE(m_frm->Window().HasCategoryScreen(index));
+                std::vector<std::string> captions;
+                for (const auto& [caption, shown] : m_frm->Window().Criteria(index)) {
+                    captions.push_back(caption);
                 }
-                SaveWindow(std::string("look-") + tab + "-" + std::to_string(width) +
+                EXPECT_EQ(captions, t.criteria);
+                IResultFrame* frame = m_frm->FindResultFrame(t.tab);
+                ASSERT_NE(frame, nullptr);
+                EXPECT_TRUE(RunUntil([&] { return Locations(*frame).size() == t.found; }))
+                    << ::testing::PrintToString(Locations(*frame));
+                SaveWindow(std::string("look-") + t.tab + "-" + std::to_string(width) +
                            (select ? "-selected" : "") + ".png");
             }
         }

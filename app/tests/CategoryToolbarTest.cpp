@@ -50,7 +50,7 @@ protected:
             return m_view->NativeWidget();
         };
         services.openUrlInBrowser = [this](const std::string& url) { m_external.push_back(url); };
-        services.showAbout = [this] { ++m_abouts; };
+        services.showAbout = [this](void*) { ++m_abouts; };
         services.postLater = [this](std::function<void()> fn, std::int32_t) {
             m_later.push_back(std::move(fn));
         };

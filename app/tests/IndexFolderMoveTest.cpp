@@ -15,6 +15,7 @@
 #include "ConfigTestFolder.h"
 #include "OffscreenWindowTest.h"
 #include "appconfig/AppConfig.h"
+#include "gui/Control.h"
 #include "platform/Forms.h"
 
 namespace App {
@@ -215,6 +216,13 @@ TEST_F(IndexFolderMoveTest, TheMoveWindowShowsItsProgressAndClosesItself) {
         }
         EXPECT_EQ(window->ProgressBar.Position(), 100);
         EXPECT_TRUE(window->Moved());
+        // The caption panel heads the window, the progress below it.
+        EXPECT_EQ(window->CaptionPanel.Panel().Caption(), "Moving the index");
+        const gui::TRect caption =
+            gui::WidgetRectForTesting(window->NativeWidget(), window->CaptionPanel.NativeWidget());
+        EXPECT_EQ(caption.top, 0);
+        EXPECT_EQ(caption.Width(), 400);
+        EXPECT_GE(window->ProgressLabel.Top(), caption.bottom);
         EXPECT_TRUE(window->SaveImage(::testing::TempDir() + "index-move.png"));
     });
     TIndexFolderMoveHooks hooks = m_hooks;

@@ -9,8 +9,10 @@
 #include <map>
 
 #include "OffscreenWindowTest.h"
+#include "app/options/AboutFrm.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "platform/Forms.h"
 #include "platform/HotKeys.h"
 
 namespace App {
@@ -81,7 +83,11 @@ protected:
         services.openUrlInBrowser = [this](const std::string& url) { m_browsed.push_back(url); };
         services.checkForUpdates = [this] { ++m_updateChecks; };
         services.reportProblem = [this] { ++m_problemReports; };
-        services.showAbout = [this] { ++m_abouts; };
+        if (m_programsAbout) {
+            services.showAbout = ShowProgramAboutBox;
+        } else {
+            services.showAbout = [this](void*) { ++m_abouts; };
+        }
         services.postLater = [this](std::function<void()> fn, std::int32_t delay) {
             m_later.emplace_back(delay, std::move(fn));
         };
@@ -139,6 +145,8 @@ protected:
     int m_updateChecks = 0;
     int m_problemReports = 0;
     int m_abouts = 0;
+    // The program's own about box in place of the count.
+    bool m_programsAbout = false;
     int m_notices = 0;
     int m_quits = 0;
     bool m_noticeAnswer = true;
@@ -209,7 +217,7 @@ TEST_F(MainWindowMenusTest, EntriesWithoutTheirHookOrAddressAreHidden) {
          [](TMainFrmServices& s) { s.openOptions = [](std::int32_t) { return false; }; }},
         {kHelpButton, kMenuSoftwareUpdate, [](TMainFrmServices& s) { s.checkForUpdates = [] {}; }},
         {kHelpButton, kMenuReportProblem, [](TMainFrmServices& s) { s.reportProblem = [] {}; }},
-        {kHelpButton, kMenuAbout, [](TMainFrmServices& s) { s.showAbout = [] {}; }},
+        {kHelpButton, kMenuAbout, [](TMainFrmServices& s) { s.showAbout = [](void*) {}; }},
     };
     TMainFrmServices none;
     m_frm = std::make_unique<TMainFrm>(none);
@@ -324,6 +332,45 @@ TEST_F(MainWindowMenusTest, ThePlacementIsStoredAndRestored) {
     EXPECT_EQ(restored.width, 600);
     EXPECT_EQ(restored.height, 400);
     EXPECT_EQ(restored.state, 0);
+}
+
+// The program's about box, from the help menu and from the call that the tray menu and the
+// automation interface make, is owned by the main window: it opens centred on the window,
+// wherever the window stands, not on the screen.
+TEST_F(MainWindowMenusTest, TheProgramsAboutBoxOpensCentredOnTheMainWindow) {
+    namespace forms = platform::forms;
+    m_programsAbout = true;
+    Make();
+    forms::SetWorkAreaForTests(0, 0, 1600, 1200);
+    shell::TWindowPlacement placement;
+    placement.left = 60;
+    placement.top = 40;
+    placement.width = 700;
+    placement.height = 500;
+    placement.state = 0;
+    m_frm->Window().SetPlacement(placement);
+    m_frm->Window().Show();
+    std::vector<std::pair<std::int32_t, std::int32_t>> centres;
+    forms::SetModalDriver([&](forms::TForm& form) {
+        std::int32_t left = 0, top = 0, width = 0, height = 0;
+        form.FrameRect(left, top, width, height);
+        centres.emplace_back(left + width / 2, top + height / 2);
+        form.EndModal(forms::mrOk);
+    });
+    EXPECT_TRUE(m_frm->Window().TriggerMenuItem(kMenuAbout));
+    m_frm->ShowAboutLater();
+    for (std::function<void()>* call : Delayed(50)) {
+        (*call)();
+    }
+    forms::SetModalDriver(nullptr);
+    forms::SetWorkAreaForTests(0, 0, 0, 0);
+    ASSERT_EQ(centres.size(), 2u);
+    for (const auto& [x, y] : centres) {
+        // The screen's centre (800, 600) is far off; the title bar may shift the window's.
+        EXPECT_NEAR(x, placement.left + placement.width / 2, 2);
+        EXPECT_NEAR(y, placement.top + placement.height / 2, 30);
+    }
+    EXPECT_EQ(OpenAboutBox(), nullptr);
 }
 
 TEST_F(MainWindowMenusTest, ChangedOptionsHandTheSnapshotFromBeforeTheDialog) {

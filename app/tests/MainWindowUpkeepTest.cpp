@@ -15,11 +15,13 @@
 #include "app/options/OptionGeneralFrm.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "gui/Control.h"
 #include "platform/MainLoop.h"
 #include "platform/ShellNotices.h"
 #include "queue/IndexRefresh.h"
 #include "queue/IndexingSettings.h"
 #include "queue/PauseConditions.h"
+#include "search/IndexStatusHeader.h"
 
 namespace App {
 namespace {
@@ -599,6 +601,17 @@ TEST_F(MainWindowUpkeepTest, TheStatusWindowsHeaderButtonsCountsAndLineLimit) {
     EXPECT_FALSE(status.DetailsShown());
     m_frm->LogIndexingStatus("Second state");
     EXPECT_EQ(status.StatusText(), "Second state");
+    // The caption panel heads the window and shows the status in its label, an "&" as it is.
+    search::TIndexStatusHeader& header = m_frm->StatusHeader();
+    EXPECT_EQ(header.Panel().Caption(), "Index status");
+    const gui::TRect head = gui::WidgetRectForTesting(status.NativeWidget(), header.NativeWidget());
+    EXPECT_EQ(head.top, 0) << head.left << "," << head.right << " " << head.bottom;
+    EXPECT_EQ(head.Height(), search::TIndexStatusHeader::kHeight);
+    EXPECT_TRUE(gui::ShowsWidgetForTesting(status.NativeWidget(), header.NativeWidget()));
+    EXPECT_EQ(header.StatusLabel().Caption(), "Second state");
+    EXPECT_FALSE(header.StatusLabel().showAccelChar);
+    m_frm->LogIndexingStatus("Mail & contacts");
+    EXPECT_EQ(header.StatusLabel().Caption(), "Mail & contacts");
 
     status.ClickDetails();
     EXPECT_TRUE(status.DetailsShown());

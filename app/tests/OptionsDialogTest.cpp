@@ -32,6 +32,7 @@
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "crawlers/mail/ConfigUpdate.h"
 #include "crawlerstest/CrawlerTestSupport.h"
+#include "gui/Control.h"
 #include "platform/Forms.h"
 #include "platform/MainLoop.h"
 #include "platform/ShellWindow.h"
@@ -316,6 +317,17 @@ TEST_F(OptionsPagesTest, TheAboutBoxComposesItsLegalTextAndOpensOnce) {
     std::vector<std::string> opened;
     hands.hands["About Product"] = [&](forms::TForm& form) {
         EXPECT_EQ(OpenAboutBox(), &form);
+        // The caption panel heads the box, the title in its band.
+        toolkit::TZemPanel2004* caption = OpenAboutCaption();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->Caption(), "Product");
+        const gui::TRect at =
+            gui::WidgetRectForTesting(form.NativeWidget(), caption->Control().NativeWidget());
+        EXPECT_EQ(at.left, 0);
+        EXPECT_EQ(at.top, 0);
+        EXPECT_EQ(at.right - at.left, 420);
+        EXPECT_TRUE(
+            gui::ShowsWidgetForTesting(form.NativeWidget(), caption->Control().NativeWidget()));
         // A second request while it is open opens no second box.
         ShowAboutBox(texts);
         EXPECT_TRUE(form.SaveImage(::testing::TempDir() + "about.png"));
@@ -497,6 +509,58 @@ TEST_F(OptionsPagesTest, TheIdleDelayShowsSecondsOrRoundedMinutes) {
         IdleDelayShown(c.delayMs, number, unit);
         EXPECT_EQ(number, c.number) << c.delayMs;
         EXPECT_EQ(unit, c.unit) << c.delayMs;
+    }
+}
+
+// The number boxes of the pages take digits only and keep their range: a letter or a minus sign
+// is refused, a number past the maximum is saved as the maximum, an emptied box keeps the value
+// it was given.
+TEST_F(OptionsPagesTest, TheNumberBoxesTakeDigitsOnlyAndSaveWithinTheirRange) {
+    struct TCase {
+        const char* name;
+        std::int32_t page;
+        const char* typed;
+        const char* shown;  // after the box lost the focus
+        decltype(UserKeys::SkipDocumentsLargerThanXMB) key;
+        std::int32_t saved;
+    };
+    const TCase cases[] = {
+        {"idle minutes past the hour", 5, "75", "60", UserKeys::BackgroundIndexingInactiveDelay,
+         60 * 60000},
+        {"idle minutes with a letter", 5, "4x", "4", UserKeys::BackgroundIndexingInactiveDelay,
+         4 * 60000},
+        {"idle minutes emptied", 5, "", "3", UserKeys::BackgroundIndexingInactiveDelay, 180000},
+        {"quiet processor, minus sign", 5, "-12", "12", UserKeys::LowResourcesIndexingInactiveDelay,
+         12000},
+        {"largest document size", 6, "2500", "2500", UserKeys::SkipDocumentsLargerThanXMB, 2500},
+        {"largest document size of 0", 6, "0", "1", UserKeys::SkipDocumentsLargerThanXMB, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        User().SetInteger(UserKeys::BackgroundIndexingInactiveDelay, 180000);
+        User().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenUserInactive, true);
+        User().SetBoolean(UserKeys::BackgroundIndexingOnlyWhenLowCPUUsage, true);
+        User().SetInteger(UserKeys::SkipDocumentsLargerThanXMB, 50);
+        std::string shown;
+        RunDialog(
+            c.page,
+            [&](TOptionsTabFrm& d) {
+                TOptionNumInp* box = nullptr;
+                if (c.page == 5) {
+                    auto& page = static_cast<TOptionRefreshFrm&>(d.Page(5));
+                    box = c.key == UserKeys::LowResourcesIndexingInactiveDelay
+                              ? &page.LowResourcesEdit
+                              : &page.IdleTimeEdit;
+                    page.IdleUnitsCombo.Choose(0);
+                } else {
+                    box = &static_cast<TOptionAdvancedFrm&>(d.Page(6)).SkipLargeDocumentsSizeEdit;
+                }
+                box->Type(c.typed);
+                shown = box->Text();
+            },
+            true);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(User().GetInteger(c.key), c.saved);
     }
 }
 
@@ -1189,9 +1253,8 @@ TEST_F(OptionsPagesTest, TheAboutBoxIsCentredOnItsOwnerAndCarriesItsLink) {
     forms::SetWorkAreaForTests(0, 0, 1024, 768);
     forms::TForm owner;
     owner.SetBounds(300, 200, 600, 500);
-    TAboutTexts texts = ProgramAboutTexts();
+    const TAboutTexts texts = ProgramAboutTexts(owner.NativeWidget());
     EXPECT_FALSE(texts.url.empty());
-    texts.owner = owner.NativeWidget();
     THands hands;
     std::vector<std::string> opened;
     bool shown = false;

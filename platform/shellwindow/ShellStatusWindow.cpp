@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,12 +20,35 @@ namespace platform::shell {
 
 // ---- The index status window ------------------------------------------------------------------
 
+namespace {
+
+// The window's head: the status text and the buttons, or a header of another layer laid under
+// the buttons across the whole head.
+class THeaderArea : public QWidget {
+public:
+    explicit THeaderArea(QWidget* parent) : QWidget(parent) {}
+    QPointer<QWidget> header;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (!header.isNull()) {
+            header->setGeometry(rect());
+        }
+    }
+};
+
+}  // namespace
+
 class TStatusWindow::Impl : public QWidget {
 public:
     explicit Impl(TStatusWindow& owner) : m_owner(owner) {
         setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
         auto* layout = new QVBoxLayout(this);
-        auto* header = new QHBoxLayout();
+        m_layout = layout;
+        m_headerArea = new THeaderArea(this);
+        auto* header = new QHBoxLayout(m_headerArea);
+        m_headerRow = header;
         m_status = new QLabel(this);
         m_status->setWordWrap(true);
         m_status->setTextFormat(Qt::PlainText);
@@ -39,7 +63,7 @@ public:
         buttons->addWidget(m_details);
         buttons->addStretch(1);
         header->addLayout(buttons);
-        layout->addLayout(header);
+        layout->addWidget(m_headerArea);
         m_panel = new QWidget(this);
         auto* panel = new QVBoxLayout(m_panel);
         panel->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +108,36 @@ public:
         AskHide();
     }
 
+    ~Impl() override {
+        // The header belongs to its layer, which deletes it: give it back first.
+        if (!m_headerArea->header.isNull()) {
+            m_headerArea->header->hide();
+            m_headerArea->header->setParent(nullptr);
+        }
+    }
+    void PlaceHeader(QWidget* widget, int height) {
+        m_headerArea->header = widget;
+        widget->setParent(m_headerArea);
+        widget->setGeometry(m_headerArea->rect());
+        widget->lower();
+        widget->show();
+        m_status->hide();
+        m_headerArea->setFixedHeight(height);
+        m_headerRow->setContentsMargins(0, 5, 5, 0);
+        m_headerRow->insertStretch(0, 1);
+        const QMargins margins = m_layout->contentsMargins();
+        m_layout->setContentsMargins(0, 0, 0, margins.bottom());
+        // Folded (no details), the window is taller than its head: the head stays at the top.
+        m_layout->setAlignment(m_headerArea, Qt::AlignTop);
+        m_hide->raise();
+        m_details->raise();
+        m_layout->activate();
+    }
+
     TStatusWindow& m_owner;
+    QVBoxLayout* m_layout = nullptr;
+    THeaderArea* m_headerArea = nullptr;
+    QHBoxLayout* m_headerRow = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_hide = nullptr;
     QPushButton* m_details = nullptr;
@@ -100,6 +153,16 @@ TStatusWindow::~TStatusWindow() = default;
 
 void TStatusWindow::SetTitle(const std::string& title) {
     m_impl->setWindowTitle(Text(title));
+}
+
+void TStatusWindow::SetHeader(void* nativeWidget, std::int32_t height) {
+    if (nativeWidget != nullptr) {
+        m_impl->PlaceHeader(static_cast<QWidget*>(nativeWidget), height);
+    }
+}
+
+void* TStatusWindow::NativeWidget() const {
+    return static_cast<QWidget*>(m_impl.get());
 }
 
 void TStatusWindow::SetStatusText(const std::string& text) {

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string_view>
 
@@ -270,6 +271,14 @@ public:
                 hosted->setParent(nullptr);
             }
         }
+        for (TPage& page : m_pages) {
+            for (QPointer<QWidget>& control : page.controls) {
+                if (!control.isNull()) {
+                    control->hide();
+                    control->setParent(nullptr);
+                }
+            }
+        }
     }
 
     void closeEvent(QCloseEvent* event) override {
@@ -293,6 +302,9 @@ public:
         QDateEdit* dates[2] = {nullptr, nullptr};
         QComboBox* mode = nullptr;
         QSpinBox* number = nullptr;
+        // The number field of another layer, and the arrows that step it.
+        QWidget* numberField = nullptr;
+        QWidget* arrows = nullptr;
         TCriterion spec;
         // The extra fields that the current choice shows.
         void ShowFields() {
@@ -303,9 +315,13 @@ public:
                     dates[i]->setVisible(i < count);
                 }
             }
-            if (number != nullptr) {
+            if (mode != nullptr) {
                 mode->setVisible(choice == spec.numberChoice);
-                number->setVisible(choice == spec.numberChoice);
+            }
+            for (QWidget* field : {static_cast<QWidget*>(number), numberField, arrows}) {
+                if (field != nullptr) {
+                    field->setVisible(choice == spec.numberChoice);
+                }
             }
         }
         void DatesEdited(int which) {
@@ -327,8 +343,8 @@ public:
             }
         }
         void NumberEdited() {
-            if (number != nullptr && spec.numberChanged) {
-                spec.numberChanged(mode->currentIndex(), number->value());
+            if (mode != nullptr && spec.numberChanged) {
+                spec.numberChanged(mode->currentIndex(), number != nullptr ? number->value() : -1);
             }
         }
         static double DaysOf(const QDate& date) {
@@ -542,6 +558,10 @@ std::string TShellMainWindow::Title() const {
     return Utf8(m_impl->windowTitle());
 }
 
+void* TShellMainWindow::NativeWidget() const {
+    return static_cast<QWidget*>(m_impl.get());
+}
+
 namespace {
 
 QColor WindowsColor(std::uint32_t color) {
@@ -707,16 +727,46 @@ void TShellMainWindow::SetCategoryScreen(std::int32_t index, const TCategoryScre
                 added.mode->addItem(Text(mode));
             }
             added.mode->setCurrentIndex(criterion.numberMode);
-            added.number = new QSpinBox(group);
-            added.number->setRange(criterion.numberMinimum, criterion.numberMaximum);
-            added.number->setSingleStep(criterion.numberStep);
-            added.number->setValue(criterion.number);
             row->addWidget(added.mode);
-            row->addWidget(added.number);
             QObject::connect(added.mode, QOverload<int>::of(&QComboBox::activated),
                              [at](int) { at().NumberEdited(); });
-            QObject::connect(added.number, QOverload<int>::of(&QSpinBox::valueChanged),
-                             [at](int) { at().NumberEdited(); });
+            if (criterion.numberControl != nullptr) {
+                auto* field = static_cast<QWidget*>(criterion.numberControl);
+                field->setParent(group);
+                field->setMinimumSize(field->size());
+                field->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                row->addWidget(field);
+                field->show();
+                page.controls.emplace_back(field);
+                added.numberField = field;
+                // The arrows of an up-down control beside the field.
+                added.arrows = new QWidget(group);
+                auto* stack = new QVBoxLayout(added.arrows);
+                stack->setContentsMargins(0, 0, 0, 0);
+                stack->setSpacing(0);
+                for (const int steps : {1, -1}) {
+                    auto* arrow = new QToolButton(added.arrows);
+                    arrow->setArrowType(steps > 0 ? Qt::UpArrow : Qt::DownArrow);
+                    arrow->setFixedSize(16, field->height() / 2);
+                    arrow->setAutoRepeat(true);
+                    arrow->setObjectName(steps > 0 ? "up" : "down");
+                    stack->addWidget(arrow);
+                    QObject::connect(arrow, &QToolButton::clicked, [at, steps] {
+                        if (at().spec.numberStepped) {
+                            at().spec.numberStepped(steps);
+                        }
+                    });
+                }
+                row->addWidget(added.arrows);
+            } else {
+                added.number = new QSpinBox(group);
+                added.number->setRange(criterion.numberMinimum, criterion.numberMaximum);
+                added.number->setSingleStep(criterion.numberStep);
+                added.number->setValue(criterion.number);
+                row->addWidget(added.number);
+                QObject::connect(added.number, QOverload<int>::of(&QSpinBox::valueChanged),
+                                 [at](int) { at().NumberEdited(); });
+            }
         }
         added.ShowFields();
         if (criterion.editable) {
@@ -873,7 +923,11 @@ std::int32_t TShellMainWindow::CriterionDateFieldsShown(std::int32_t index,
 
 bool TShellMainWindow::CriterionNumberShown(std::int32_t index, std::int32_t criterion) const {
     const auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
-    return box != nullptr && box->number != nullptr && !box->number->isHidden();
+    if (box == nullptr) {
+        return false;
+    }
+    const QWidget* field = box->number != nullptr ? box->number : box->numberField;
+    return field != nullptr && !field->isHidden();
 }
 
 void TShellMainWindow::EnterCriterionDates(std::int32_t index, std::int32_t criterion, double from,
@@ -889,14 +943,37 @@ void TShellMainWindow::EnterCriterionDates(std::int32_t index, std::int32_t crit
 void TShellMainWindow::EnterCriterionNumber(std::int32_t index, std::int32_t criterion,
                                             std::int32_t mode, std::int32_t value) {
     auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
-    if (box == nullptr || box->number == nullptr) {
+    if (box == nullptr || box->mode == nullptr) {
         return;
     }
     if (mode >= 0 && mode < box->mode->count() && mode != box->mode->currentIndex()) {
         box->mode->setCurrentIndex(mode);
         Q_EMIT box->mode->activated(mode);
     }
-    box->number->setValue(value);
+    if (box->number != nullptr) {
+        box->number->setValue(value);
+        return;
+    }
+    // The other layer's field takes the number as typed over its text.
+    auto* edit = qobject_cast<QLineEdit*>(box->numberField);
+    if (edit == nullptr && box->numberField != nullptr) {
+        edit = box->numberField->findChild<QLineEdit*>();
+    }
+    if (edit != nullptr) {
+        edit->setText(QString::number(value));
+    }
+}
+
+void TShellMainWindow::StepCriterionNumber(std::int32_t index, std::int32_t criterion,
+                                           std::int32_t steps) {
+    auto* box = CriterionAt(m_impl->m_pages, CategoryCount(), index, criterion);
+    if (box == nullptr || box->arrows == nullptr) {
+        return;
+    }
+    auto* arrow = box->arrows->findChild<QToolButton*>(steps > 0 ? "up" : "down");
+    for (std::int32_t i = 0; arrow != nullptr && i < std::abs(steps); ++i) {
+        arrow->click();
+    }
 }
 
 std::pair<double, double> TShellMainWindow::CriterionDates(std::int32_t index,

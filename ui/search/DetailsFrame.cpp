@@ -1,6 +1,32 @@
 #include "search/DetailsFrame.h"
 
+#include "toolkit/images/Labels.h"
+
 namespace search {
+
+gui::TFont DetailLabelFont() {
+    gui::TFont font;
+    font.style = gui::fsBold;
+    font.color = gui::clGrayText;
+    return font;
+}
+
+std::shared_ptr<toolkit::TZemLabel> MakeDetailLabel(const std::string& caption) {
+    auto label = std::make_shared<toolkit::TZemLabel>();
+    label->SetAutoSize(false);
+    label->SetWordWrap(false);
+    label->SetEllipsis(toolkit::TEllipsis::elEnd);
+    label->showAccelChar = false;
+    label->transparent = true;
+    label->SetFont(DetailLabelFont());
+    label->SetCaption(caption);
+    return label;
+}
+
+void PaintDetailLabel(toolkit::TZemLabel& label, gui::TCanvas& canvas, const gui::TRect& rect) {
+    gui::TRect place = rect;
+    label.DoDrawText(canvas, place, gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_END_ELLIPSIS);
+}
 
 void ShowDetailText(TDetailEdit& edit, const std::string& value) {
     edit.showHint = true;

@@ -14,17 +14,11 @@ const char kTableDefinition[] =
     "<table cellspacing=2>\r\n<col width=3* minwidth=200><col width=2* minwidth=150>\r\n"
     "<tr height=*>\r\n<td>LeftPanel<td>RightPanel\r\n</table>";
 
-gui::TFont LabelFont() {
-    gui::TFont font;
-    font.style = gui::fsBold;
-    font.color = gui::clGrayText;
-    return font;
-}
-
 std::vector<TPanelDetailRow> RowsOf(const std::vector<std::string>& captions) {
     std::vector<TPanelDetailRow> rows(captions.size());
     for (std::size_t i = 0; i < captions.size(); ++i) {
         rows[i].caption = captions[i];
+        rows[i].label = MakeDetailLabel(captions[i]);
     }
     return rows;
 }
@@ -66,7 +60,7 @@ void TPanelDetailsFrm::PlacePanel(std::vector<TPanelDetailRow>& rows, gui::TRect
                                   const gui::TRect& bounds) {
     place = bounds;
     gui::TCanvas& canvas = m_measure.Canvas();
-    canvas.font = LabelFont();
+    canvas.font = DetailLabelFont();
     const std::int32_t textHeight = canvas.TextHeight("Ag");
     // The fields of a panel line up after its widest label; lines past the panel's height are
     // kept (and not painted).
@@ -92,11 +86,9 @@ void TPanelDetailsFrm::PaintPanel(gui::TCanvas& canvas, const std::vector<TPanel
         if (row.editRect.bottom > place.Height() + kLineGap) {
             break;
         }
-        if (!row.caption.empty()) {
-            canvas.font = LabelFont();
+        if (!row.caption.empty() && row.label) {
             gui::TRect label = gui::OffsetRect(row.labelRect, place.left, place.top);
-            canvas.DrawText(label, row.caption,
-                            gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
+            PaintDetailLabel(*row.label, canvas, label);
         }
         canvas.font = gui::TFont();
         gui::TRect edit = gui::OffsetRect(row.editRect, place.left, place.top);

@@ -209,6 +209,35 @@ void TFileSizeSearchFrm::SetSizeKind(std::int32_t kind) {
     DoChange(0, std::string(), false);
 }
 
+TFileSizeSearchFrm::~TFileSizeSearchFrm() = default;
+
+toolkit::TNumInp& TFileSizeSearchFrm::SpecificSizeEdit() {
+    if (!m_sizeEdit) {
+        m_sizeEdit = std::make_unique<toolkit::TNumInp>();
+        m_sizeEdit->SetMax(kMaximumKilobytes);
+        m_sizeEdit->Edit().SetBounds(0, 0, 60, 22);
+        ShowKilobytes();
+        m_sizeEdit->onChange = [this](toolkit::TCustomNumInp& edit) {
+            // A change of the edit: the size follows its value (kept in range as it is typed).
+            if (!m_showing && edit.Value() != m_kilobytes) {
+                m_kilobytes = edit.Value();
+                DoChange(1, std::string(), false);
+            }
+        };
+    }
+    return *m_sizeEdit;
+}
+
+void TFileSizeSearchFrm::ShowKilobytes() {
+    if (!m_sizeEdit) {
+        return;
+    }
+    m_showing = true;
+    m_sizeEdit->SetMin(m_mode == 1 ? 1 : 0);
+    m_sizeEdit->SetValue(m_kilobytes);
+    m_showing = false;
+}
+
 void TFileSizeSearchFrm::SetSpecificMode(std::int32_t mode) {
     if (mode < 0 || mode > 1) {
         return;
@@ -217,18 +246,34 @@ void TFileSizeSearchFrm::SetSpecificMode(std::int32_t mode) {
     if (m_mode == 1 && m_kilobytes < 1) {
         m_kilobytes = 1;
     }
+    ShowKilobytes();
     DoChange(0, std::string(), false);
 }
 
 void TFileSizeSearchFrm::SetSpecificKilobytes(std::int32_t value) {
-    m_kilobytes = std::clamp(value, m_mode == 1 ? 1 : 0, 32000);
+    m_kilobytes = std::clamp(value, m_mode == 1 ? 1 : 0, kMaximumKilobytes);
+    ShowKilobytes();
     DoChange(1, std::string(), false);
+}
+
+void TFileSizeSearchFrm::StepSpecificSize(std::int32_t steps) {
+    const std::int64_t stepped =
+        static_cast<std::int64_t>(m_kilobytes) + static_cast<std::int64_t>(steps) * kSizeIncrement;
+    std::int32_t target = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(stepped, m_mode == 1 ? 1 : 0, kMaximumKilobytes));
+    if (m_kilobytes == 1 && target == 1 + kSizeIncrement) {
+        target = kSizeIncrement;
+    }
+    if (target != m_kilobytes) {
+        SetSpecificKilobytes(target);
+    }
 }
 
 void TFileSizeSearchFrm::Reset() {
     m_kind = 0;
     m_mode = 0;
     m_kilobytes = 0;
+    ShowKilobytes();
 }
 
 std::string TFileSizeSearchFrm::AppendClause(const std::string& query,

@@ -43,6 +43,10 @@ class TIndexRefreshCtrl;
 class TRegisteredExecutionQueuePauseStatus;
 }  // namespace IndexEngine
 
+namespace search {
+class TIndexStatusHeader;
+}
+
 namespace App {
 
 // What a due refresh of the schedule queues, one request each.
@@ -85,7 +89,8 @@ struct TMainFrmServices {
     // The options that indexing depends on changed while the dialog was open (the snapshot
     // taken before it opened).
     std::function<void(std::unique_ptr<Crawlers::TConfigSnapshot> before)> optionsChanged;
-    std::function<void()> showAbout;  // the about box
+    // The about box, owned by (centred on) the window given.
+    std::function<void(void* owner)> showAbout;
     std::function<void(const std::string& event, bool paused)> notifyClients;
     // A document or address opened as the desktop opens it (default: the desktop's opener).
     std::function<void(const std::string& target)> openDocument;
@@ -311,6 +316,7 @@ public:
     platform::shell::TShellMainWindow& Window() { return *m_window; }
     platform::shell::TTrayIcon& Tray() { return *m_tray; }
     platform::shell::TStatusWindow& StatusWindow() { return *m_status; }
+    search::TIndexStatusHeader& StatusHeader() { return *m_statusHeader; }
     const TIndexStatusLog& StatusLog() const { return m_log; }
     std::int32_t ActiveCategoryIndex() const;
     std::string ActiveCategory() const;
@@ -372,6 +378,8 @@ private:
     std::unique_ptr<platform::shell::TShellMainWindow> m_window;
     std::unique_ptr<platform::shell::TTrayIcon> m_tray;
     std::unique_ptr<platform::shell::TStatusWindow> m_status;
+    // The status window's caption panel with the status text.
+    std::unique_ptr<search::TIndexStatusHeader> m_statusHeader;
     std::vector<std::unique_ptr<ISearchFrame>> m_frames;
     std::vector<std::int32_t> m_positions;  // the tab position of each frame
     std::unique_ptr<TWebPageView> m_webView;

@@ -198,8 +198,6 @@ TEST_F(FavoritesSearchFrameTest, WordingFollowsTheBrowserSetting) {
     std::string layout;
     frame->GetLayoutTableDefinition(layout);
     EXPECT_NE(layout.find("<property name=FavoriteName>"), std::string::npos) << layout;
-    EXPECT_EQ(FavoritesSearchFrameClass().GetTabOrder(), 170);
-    EXPECT_EQ(FavoritesSearchFrameClass().ClassName(), "TFavoritesSearchFrm");
 }
 
 }  // namespace

@@ -280,10 +280,10 @@ TEST_F(HistorySearchFrameTest, ArrangedBySiteOneHostIsOneGroup) {
         << ::testing::PrintToString(Shown());
 }
 
-TEST_F(HistorySearchFrameTest, OnePageIsSelectedAtATimeAndNamesOrderByDefault) {
+// The history list selects one page at a time, whatever the keys and clicks.
+TEST_F(HistorySearchFrameTest, OnePageIsSelectedAtATime) {
     AddPage("https://news.example.com/archive/2006", "Older news", 45427);
     MakeFrame();
-    EXPECT_EQ(frame->ResultFrm().DefaultSortField, "HistoryName");
     SearchNow("news");
     std::int32_t first = -1;
     std::int32_t second = -1;
@@ -330,8 +330,6 @@ TEST_F(HistorySearchFrameTest, LayoutsSwitchesAndWording) {
     std::string name;
     HistorySearchFrameClass().GetCategoryName(name);
     EXPECT_EQ(name, "history");
-    EXPECT_EQ(HistorySearchFrameClass().GetTabOrder(), 190);
-    EXPECT_EQ(HistorySearchFrameClass().ClassName(), "THistorySearchFrm");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "SearchTestSettings.h"
 #include "Zem/DateTimeHelpers.h"
+#include "gui/Screen.h"
 #include "search/ResultSearchFrame.h"
 #include "search/SearchTexts.h"
 
@@ -25,6 +26,55 @@ TEST(SizeGroupTest, CaptionsFollowTheSixtyFourBitSize) {
         EXPECT_EQ(GetSizeGroupCaption(row.size), row.caption) << row.size;
     }
     EXPECT_EQ(GetFileSizeGroupCaption("/no/such/file"), texts::kSizeSmall);
+}
+
+// The specific size is typed into the criterion's number edit (digits only, at most 32000) and
+// stepped by the up-down in tens; in at-most mode the least is 1, and one step up from it gives
+// 10, so that the values stay multiples of ten.
+TEST(SizeCriterionTest, TheSpecificSizeIsTypedIntoItsEditAndSteppedInTens) {
+    ASSERT_TRUE(gui::EnsureHeadlessApplication());
+    TFileSizeSearchFrm size("FileSizeSearchFrm");
+    int typed = 0;
+    size.OnChange = [&typed](TSearchControlFrm&, std::uint8_t kind, const std::string&, bool) {
+        typed += kind == 1 ? 1 : 0;
+    };
+    size.SetSizeKind(4);
+    toolkit::TNumInp& edit = size.SpecificSizeEdit();
+    EXPECT_EQ(edit.Text(), "0");
+    edit.SetText(std::string());
+    for (const char32_t key : {U'5', U'x', U'-', U'0'}) {
+        edit.Edit().TypeForTesting(key);
+    }
+    EXPECT_EQ(edit.Text(), "50");
+    EXPECT_EQ(size.GetSpecificSize(), 50 * 1024);
+    EXPECT_GT(typed, 0);
+    // Past the largest size: the value stops there, shown once the edit is left.
+    for (const char32_t key : {U'0', U'0', U'0'}) {
+        edit.Edit().TypeForTesting(key);
+    }
+    edit.Edit().LeaveForTesting();
+    EXPECT_EQ(size.GetSpecificSize(), 32000 * 1024);
+    EXPECT_EQ(edit.Text(), "32000");
+    struct TStep {
+        std::int32_t mode;
+        std::int32_t from;
+        std::int32_t steps;
+        std::int32_t to;
+    };
+    const TStep steps[] = {
+        {1, 0, 1, 10}, {1, 1, 1, 10}, {1, 10, 1, 20}, {1, 20, -5, 1},
+        {0, 0, 1, 10}, {0, 1, 1, 10}, {0, 20, -5, 0}, {0, 31995, 1, 32000},
+    };
+    for (const TStep& step : steps) {
+        size.SetSpecificMode(step.mode);
+        size.SetSpecificKilobytes(step.from);
+        size.StepSpecificSize(step.steps);
+        EXPECT_EQ(size.GetSpecificSize(), step.to * 1024)
+            << step.mode << " " << step.from << " " << step.steps;
+        EXPECT_EQ(edit.Text(), std::to_string(step.to));
+    }
+    size.Reset();
+    EXPECT_EQ(edit.Text(), "0");
 }
 
 TEST(SizeCriterionTest, TheFixedKindsComposeBoundsThatPartitionTheSizes) {

@@ -2,11 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "SearchTestSettings.h"
 #include "search/ContextualCommanderOperation.h"
+#include "search/RegisteredSearchFrames.h"
+#include "search/WebSearchFrames.h"
+#include "search/categories/contacts/ContactsSearchFrame.h"
+#include "search/categories/email/EmailSearchFrame.h"
+#include "search/categories/favorites/FavoritesSearchFrame.h"
+#include "search/categories/files/FilesSearchFrame.h"
+#include "search/categories/history/HistorySearchFrame.h"
+#include "search/categories/music/MusicSearchFrame.h"
+#include "search/categories/pictures/PicturesSearchFrame.h"
+#include "search/categories/videos/VideosSearchFrame.h"
 #include "vcl/Exception.h"
+#include "vcl/StringCompare.h"
 
 namespace search {
 namespace {
@@ -282,6 +295,55 @@ TEST_F(SearchFrameTest, RegisteredCategoriesAreFoundMadeOnceAndFinalisedWhenClea
     ClearRegisteredSearchFrames();
     EXPECT_EQ(g_finalized, 1);
     EXPECT_EQ(list.Count(), 0);
+}
+
+// Every category frame of the program: the tab orders set the order of the tabs, so no two may
+// tie; the lists look classes and categories up by name ignoring case, so no two names may
+// meet that way, and each registered class is found at its own entry.
+TEST_F(SearchFrameTest, EveryCategoryFrameHasItsOwnTabOrderClassNameAndCategory) {
+    const TSearchFrameClass* const classes[] = {
+        &search::files::FilesSearchFrameClass(),
+        &search::music::MusicSearchFrameClass(),
+        &search::pictures::PicturesSearchFrameClass(),
+        &search::videos::VideosSearchFrameClass(),
+        &search::email::EmailSearchFrameClass(),
+        &search::contacts::ContactsSearchFrameClass(),
+        &search::favorites::FavoritesSearchFrameClass(),
+        &search::history::HistorySearchFrameClass(),
+        &TheWebFrameClass(),
+    };
+    std::vector<const TSearchFrameClass*> sorted(std::begin(classes), std::end(classes));
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto* a, const auto* b) { return a->GetTabOrder() < b->GetTabOrder(); });
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        EXPECT_LT(sorted[i - 1]->GetTabOrder(), sorted[i]->GetTabOrder())
+            << sorted[i - 1]->ClassName() << " and " << sorted[i]->ClassName() << " tie";
+    }
+    std::set<std::string> names;
+    std::set<std::string> categories;
+    ClearRegisteredSearchFrames();
+    for (const TSearchFrameClass* cls : sorted) {
+        std::string category;
+        cls->GetCategoryName(category);
+        EXPECT_FALSE(category.empty()) << cls->ClassName();
+        EXPECT_TRUE(names.insert(vcl::AnsiLowerCase(cls->ClassName())).second) << cls->ClassName();
+        EXPECT_TRUE(categories.insert(vcl::AnsiLowerCase(category)).second) << category;
+        RegisterSearchFrame(*cls, 1, std::string());
+    }
+    TRegisteredSearchFrameList& list = GetRegisteredSearchFrames();
+    ASSERT_EQ(list.Count(), static_cast<std::int32_t>(sorted.size()));
+    for (std::int32_t i = 0; i < list.Count(); ++i) {
+        const TSearchFrameClass& cls = *sorted[static_cast<std::size_t>(i)];
+        std::string category;
+        cls.GetCategoryName(category);
+        std::int32_t byName = -1;
+        std::int32_t byCategory = -1;
+        EXPECT_TRUE(list.FindByClassName(vcl::AnsiUpperCase(cls.ClassName()), byName));
+        EXPECT_TRUE(list.FindByCategoryId(category, byCategory));
+        EXPECT_EQ(byName, i) << cls.ClassName();
+        EXPECT_EQ(byCategory, i) << category;
+    }
+    ClearRegisteredSearchFrames();
 }
 
 }  // namespace

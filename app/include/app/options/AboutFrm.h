@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Forms.h"
+#include "toolkit/images/Labels.h"
 
 namespace App {
 
@@ -31,9 +32,13 @@ std::string AboutLegalText(const TAboutTexts& texts);
 // Shows the box modally; a second call while one is open focuses that one. The link opens the
 // address in the default browser through openUrl (the desktop's browser when empty).
 void ShowAboutBox(const TAboutTexts& texts, std::function<void(const std::string&)> openUrl = {});
-// The texts the main window gives it (version information and branding).
-TAboutTexts ProgramAboutTexts();
-// The open box (tests), null when none.
+// The texts the main window gives it (version information and branding), the box owned by the
+// window given.
+TAboutTexts ProgramAboutTexts(void* owner);
+// The program's about box over its owner (the main window's menu and the automation call).
+void ShowProgramAboutBox(void* owner);
+// The open box and its caption panel (tests), null when none.
 platform::forms::TForm* OpenAboutBox();
+toolkit::TZemPanel2004* OpenAboutCaption();
 
 }  // namespace App

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "app/options/DialogCaption.h"
 #include "platform/Forms.h"
 
 namespace App {
@@ -45,6 +46,8 @@ public:
     platform::forms::TLabel ProgressLabel;
     platform::forms::TLabel FilesLabel;
     platform::forms::TTimer StartTimer;
+    // The caption panel at the window's head.
+    TDialogCaption CaptionPanel;
 
 private:
     void StartTimerTimer();

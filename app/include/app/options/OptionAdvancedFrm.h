@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/options/OptionBaseFrm.h"
+#include "app/options/OptionNumInp.h"
 #include "toolkit/controls/OptionControls.h"
 
 namespace App {
@@ -74,7 +75,7 @@ public:
     toolkit::TCheckBox95* HideSysTrayIconBtn() { return m_hideTrayIcon.get(); }
 
     toolkit::TCheckBox95 SkipLargeItemsBtn;
-    platform::forms::TEdit SkipLargeDocumentsSizeEdit;
+    TOptionNumInp SkipLargeDocumentsSizeEdit;
     toolkit::TCheckBox95 SkipSmallPictureBtn;
     toolkit::TCheckBox95 SkipShortAudioBtn;
     toolkit::TCheckBox95 SearchAsYouTypeBtn;

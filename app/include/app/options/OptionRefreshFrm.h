@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "app/options/DialogCaption.h"
 #include "app/options/OptionBaseFrm.h"
+#include "app/options/OptionNumInp.h"
 #include "search/DateTimePickerEx.h"
 #include "toolkit/controls/OptionControls.h"
 
@@ -33,12 +35,14 @@ public:
     TScheduledIndexingSettingsFrm();
     static constexpr std::int32_t kSources = 7;
     std::unique_ptr<toolkit::TCheckBox95> ScanBtn[kSources];
-    std::unique_ptr<platform::forms::TEdit> IntervalEdit[kSources];
+    std::unique_ptr<TOptionNumInp> IntervalEdit[kSources];
     std::unique_ptr<platform::forms::TComboBox> UnitsCombo[kSources];
     platform::forms::TLabel StartDailyIndexingLabel;
     search::TDateTimePickerEx CheckDateTimePickerEx;
     platform::forms::TButton OKBtn;
     platform::forms::TButton CancelBtn;
+    // The caption panel at the dialog's head.
+    TDialogCaption CaptionPanel;
     void UpdateControls();
 };
 
@@ -56,10 +60,10 @@ public:
     toolkit::TCheckBox95 FileMonitoringBtn;
     toolkit::TCheckBox95 OutlookMonitoringBtn;
     toolkit::TCheckBox95 BackgroundIndexingCB;
-    platform::forms::TEdit IdleTimeEdit;
+    TOptionNumInp IdleTimeEdit;
     platform::forms::TComboBox IdleUnitsCombo;
     toolkit::TCheckBox95 CPUBackgroundIndexingCB;
-    platform::forms::TEdit LowResourcesEdit;
+    TOptionNumInp LowResourcesEdit;
     toolkit::TCheckBox95 BatteriesCB;
     toolkit::TCheckBox95 SlowIndexingWhenRunningBackgroundBtn;
     platform::forms::TButton ScheduledIndexingBtn;

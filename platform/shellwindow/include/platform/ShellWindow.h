@@ -143,6 +143,12 @@ struct TCriterion {
     std::int32_t numberMaximum = 32000;
     std::int32_t numberStep = 10;
     std::function<void(std::int32_t mode, std::int32_t value)> numberChanged;
+    // A number field of the gui layer shown in place of the built-in one (its NativeWidget; it
+    // stays owned by that layer and is handed back when the screen is set again): it keeps its
+    // own value, numberChanged then tells the mode alone (value -1), and the arrows beside it
+    // step it through numberStepped (+1 up, -1 down).
+    void* numberControl = nullptr;
+    std::function<void(std::int32_t steps)> numberStepped;
 };
 
 // A category's own search screen: the toolkit's drawn result view (a widget of the platform's
@@ -225,6 +231,8 @@ public:
     void EnterCriterionDates(std::int32_t index, std::int32_t criterion, double from, double to);
     void EnterCriterionNumber(std::int32_t index, std::int32_t criterion, std::int32_t mode,
                               std::int32_t value);
+    // The arrows beside another layer's number field clicked (tests): up for steps > 0.
+    void StepCriterionNumber(std::int32_t index, std::int32_t criterion, std::int32_t steps);
     // The dates the fields show (days since 1899-12-30).
     std::pair<double, double> CriterionDates(std::int32_t index, std::int32_t criterion) const;
     void TypeQuery(std::int32_t index, const std::string& text);
@@ -284,6 +292,8 @@ public:
     // Stable numbers standing for the window and the active query line (automation clients).
     std::int32_t Handle() const;
     std::int32_t SearchControlHandle() const;
+    // The window's widget, as the dialogs it owns take it (centred on it).
+    void* NativeWidget() const;
     // What the window shows, as a PNG file.
     bool SaveImage(const std::string& path);
 
@@ -343,6 +353,12 @@ public:
     TStatusWindow();
     ~TStatusWindow();
     void SetTitle(const std::string& title);
+    // A header of another layer (its NativeWidget; it stays owned by that layer, and the window
+    // gives it back when the window goes first) across the window's head, height pixels high,
+    // under the Hide and Details buttons; it shows the status text in place of the window's
+    // own label (StatusText still tells the text set).
+    void SetHeader(void* nativeWidget, std::int32_t height);
+    void* NativeWidget() const;
     void SetStatusText(const std::string& text);
     std::string StatusText() const;
     // Appended after the oldest line went when the log holds kMaxLines.

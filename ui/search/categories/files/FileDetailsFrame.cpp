@@ -13,13 +13,6 @@ constexpr char kSizeCaption[] = "Size:";
 // Between a label and its field.
 constexpr std::int32_t kLabelGap = 6;
 
-gui::TFont LabelFont() {
-    gui::TFont font;
-    font.style = gui::fsBold;
-    font.color = gui::clGrayText;
-    return font;
-}
-
 }  // namespace
 
 const char* const TFileDetailsFrm::kTableDefinition =
@@ -29,6 +22,8 @@ const char* const TFileDetailsFrm::kTableDefinition =
 TFileDetailsFrm::TFileDetailsFrm() : m_measure(1, 1) {
     m_left.caption = kModifiedCaption;
     m_right.caption = kSizeCaption;
+    m_left.label = MakeDetailLabel(kModifiedCaption);
+    m_right.label = MakeDetailLabel(kSizeCaption);
     m_leftSlot.onBounds = [this](const gui::TRect& r) { PlacePanel(m_left, r); };
     m_rightSlot.onBounds = [this](const gui::TRect& r) { PlacePanel(m_right, r); };
     m_container.InsertControl(m_leftSlot);
@@ -67,7 +62,7 @@ void TFileDetailsFrm::Resized() {
 void TFileDetailsFrm::PlacePanel(TDetailPanel& panel, const gui::TRect& bounds) {
     panel.bounds = bounds;
     gui::TCanvas& canvas = m_measure.Canvas();
-    canvas.font = LabelFont();
+    canvas.font = DetailLabelFont();
     const std::int32_t labelWidth = std::min(bounds.Width(), canvas.TextWidth(panel.caption));
     const std::int32_t textHeight = canvas.TextHeight("Ag");
     panel.labelRect = gui::Bounds(0, 0, labelWidth, textHeight);
@@ -77,9 +72,8 @@ void TFileDetailsFrm::PlacePanel(TDetailPanel& panel, const gui::TRect& bounds) 
 
 void TFileDetailsFrm::PaintPanel(gui::TCanvas& canvas, const TDetailPanel& panel) {
     canvas.brush.style = gui::TBrushStyle::bsClear;
-    canvas.font = LabelFont();
-    gui::TRect label = gui::OffsetRect(panel.labelRect, panel.bounds.left, panel.bounds.top);
-    canvas.DrawText(label, panel.caption, gui::DT_LEFT | gui::DT_SINGLELINE | gui::DT_NOPREFIX);
+    const gui::TRect label = gui::OffsetRect(panel.labelRect, panel.bounds.left, panel.bounds.top);
+    PaintDetailLabel(*panel.label, canvas, label);
     canvas.font = gui::TFont();
     gui::TRect edit = gui::OffsetRect(panel.editRect, panel.bounds.left, panel.bounds.top);
     canvas.DrawText(edit, panel.edit.text,

@@ -14,6 +14,10 @@
 #include "gui/Control.h"
 #include "search/BaseViewItem.h"
 
+namespace toolkit {
+class TZemLabel;
+}
+
 namespace search {
 
 // A read-only, borderless edit box of a details frame: its text and its hint.
@@ -30,6 +34,14 @@ inline constexpr char kDetailNotAvailable[] = "n/a";
 void ShowDetailText(TDetailEdit& edit, const std::string& value);
 // Empties text and hint.
 void ClearDetailText(TDetailEdit& edit);
+
+// The toolkit label of a details field: one line in the fields' label font (bold, grey), cut
+// with an ellipsis where it does not fit, an "&" drawn as it stands.
+std::shared_ptr<toolkit::TZemLabel> MakeDetailLabel(const std::string& caption);
+// The label's font, for measuring.
+gui::TFont DetailLabelFont();
+// Draws the label in the rectangle of the canvas (left-aligned, one line).
+void PaintDetailLabel(toolkit::TZemLabel& label, gui::TCanvas& canvas, const gui::TRect& rect);
 
 class TCustomFileDetailsFrm : public gui::TControlHandler {
 public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@
 
 namespace search {
 
-// One field of a panel: its label (may be empty), the field, and both places in the panel.
+// One field of a panel: its label (may be empty) and the toolkit label that draws it, the field,
+// and both places in the panel.
 struct TPanelDetailRow {
     std::string caption;
+    std::shared_ptr<toolkit::TZemLabel> label;
     TDetailEdit edit;
     gui::TRect labelRect;
     gui::TRect editRect;

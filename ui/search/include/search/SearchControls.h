@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "toolkit/controls/NumInp.h"
 
 namespace search {
 
@@ -106,10 +109,22 @@ private:
 };
 
 // Kinds: 0 any size, 1 small (under 100 KB), 2 medium (100 KB to under 1 MB), 3 large (1 MB
-// and more), 4 a specific size in KB, at least (mode 0) or at most (mode 1).
+// and more), 4 a specific size in KB, at least (mode 0) or at most (mode 1). The specific size
+// is typed into a whole-number edit, made when a screen first shows it, and stepped by an
+// up-down of increment 10.
 class TFileSizeSearchFrm : public TSearchControlFrm {
 public:
+    static constexpr std::int32_t kSizeIncrement = 10;
+    static constexpr std::int32_t kMaximumKilobytes = 32000;
+
     using TSearchControlFrm::TSearchControlFrm;
+    ~TFileSizeSearchFrm() override;
+    // The edit of the specific size (0 to 32000; at least 1 in at-most mode).
+    toolkit::TNumInp& SpecificSizeEdit();
+    // The up-down beside the edit: steps of the increment, within the edit's range; from 1 (the
+    // least in at-most mode) one step up gives the increment itself, so that the values stay
+    // multiples of it.
+    void StepSpecificSize(std::int32_t steps);
     std::int32_t GetSizeKind() const { return m_kind; }
     void SetSizeKind(std::int32_t kind);
     std::int32_t GetSpecificMode() const { return m_mode; }
@@ -125,9 +140,13 @@ public:
     std::string AppendClause(const std::string& query, const std::string& fieldName) const;
 
 private:
+    void ShowKilobytes();
+
     std::int32_t m_kind = 0;
     std::int32_t m_mode = 0;
     std::int32_t m_kilobytes = 0;
+    std::unique_ptr<toolkit::TNumInp> m_sizeEdit;
+    bool m_showing = false;
 };
 
 inline constexpr std::int64_t kSmallFileLimit = 102400;

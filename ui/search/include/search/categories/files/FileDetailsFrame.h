@@ -14,6 +14,7 @@ namespace search::files {
 // A panel of the frame: a label and the field beside it, in the panel's coordinates.
 struct TDetailPanel {
     std::string caption;
+    std::shared_ptr<toolkit::TZemLabel> label;
     TDetailEdit edit;
     gui::TRect bounds;
     gui::TRect labelRect;
