@@ -7,8 +7,8 @@
 #include <fstream>
 #include <thread>
 
-#include "crawlerstest/CrawlerTestSupport.h"
 #include "Zem/ErrorLog.h"
+#include "crawlerstest/CrawlerTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
 #include "queue/ExecutionQueue.h"
