@@ -108,6 +108,19 @@ bool FileEnv::ReplaceFile(const std::string& path, const std::string& temporary,
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
+    // A call that raises (a file system that stops at a cut) leaves no handle open behind it.
+    struct OpenUntilClosed {
+        FileEnv& env;
+        HANDLE file;
+        ~OpenUntilClosed() {
+            if (file != INVALID_HANDLE_VALUE) {
+                try {
+                    env.Close(file);
+                } catch (...) {
+                }
+            }
+        }
+    } open{*this, file};
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::size_t written = 0;
     bool ok = true;
@@ -124,6 +137,7 @@ bool FileEnv::ReplaceFile(const std::string& path, const std::string& temporary,
     }
     ok = ok && Sync(file);
     std::uint32_t error = ok ? kErrorSuccess : GetLastError();
+    open.file = INVALID_HANDLE_VALUE;
     if (!Close(file) && ok) {
         ok = false;
         error = GetLastError();
