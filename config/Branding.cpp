@@ -121,6 +121,13 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 std::atomic<std::string (*)()> g_addressLookup{nullptr};
 
+bool ContainsIgnoreCase(const std::string& text, const char* pattern) {
+    const std::size_t length = std::char_traits<char>::length(pattern);
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    return std::search(text.begin(), text.end(), pattern, pattern + length,
+                       [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
+}
+
 std::string BaseKeySetting() {
     std::string key = ReadBrandingIniString("Application", "BaseRegistryKey");
     if (!key.empty() && key.back() == '\\') {
@@ -459,18 +466,25 @@ void SetLocalAddressLookupForTesting(std::string (*lookup)()) {
 }
 
 std::string ExpandBrandingPlaceholders(const std::string& text) {
-    std::string language;
-    try {
-        language = TTalvorenVersionInfo().Language;
-    } catch (const std::exception&) {
-        language.clear();
-    }
     const std::string edition = GetBrandingConfigLine(kBrandingShortName, std::string());
+    std::string result = Zem::ReplaceAllIgnoreCase(text, "%EDITION%", edition);
+    // The version and the host's address are looked up only for a text that names them: the
+    // address asks the resolver, which may wait on the network.
+    if (ContainsIgnoreCase(result, "%LANGUAGE%")) {
+        std::string language;
+        try {
+            language = TTalvorenVersionInfo().Language;
+        } catch (const std::exception&) {
+            language.clear();
+        }
+        result = Zem::ReplaceAllIgnoreCase(result, "%LANGUAGE%", language);
+    }
+    if (!ContainsIgnoreCase(result, "%LOCALIP%") && !ContainsIgnoreCase(result, "%ESCAPEDIP%")) {
+        return result;
+    }
     const auto lookup = g_addressLookup.load();
     const std::string address = lookup != nullptr ? lookup() : Zem::GetLocalIPAddress();
     const std::string escaped = Replaced(address, ".", "%2E");
-    std::string result = Zem::ReplaceAllIgnoreCase(text, "%EDITION%", edition);
-    result = Zem::ReplaceAllIgnoreCase(result, "%LANGUAGE%", language);
     result = Zem::ReplaceAllIgnoreCase(result, "%LOCALIP%", address);
     return Zem::ReplaceAllIgnoreCase(result, "%ESCAPEDIP%", escaped);
 }

@@ -306,6 +306,18 @@ TEST_F(BrandingTest, PlaceholdersAreReplacedWithoutCase) {
     // A host name that cannot be resolved gives empty addresses.
     SetLocalAddressLookupForTesting([] { return std::string(); });
     EXPECT_EQ(ExpandBrandingPlaceholders("[%LOCALIP%][%ESCAPEDIP%]"), "[][]");
+    // The address is looked up only for a text that names it.
+    static int lookups = 0;
+    SetLocalAddressLookupForTesting([] {
+        ++lookups;
+        return std::string("10.0.0.1");
+    });
+    EXPECT_EQ(ExpandBrandingPlaceholders(""), "");
+    EXPECT_EQ(ExpandBrandingPlaceholders("https://h.example/?e=%EDITION%"),
+              "https://h.example/?e=Acme");
+    EXPECT_EQ(lookups, 0);
+    EXPECT_EQ(ExpandBrandingPlaceholders("%escapedip%"), "10%2E0%2E0%2E1");
+    EXPECT_EQ(lookups, 1);
     SetLocalAddressLookupForTesting(nullptr);
     EXPECT_EQ(GetStartupEventName(), "Acme_DTS_StartupEvent");
     EXPECT_EQ(GetInstallIDRegistryKey(), "SOFTWARE\\ZoderizEderer\\Acme");
