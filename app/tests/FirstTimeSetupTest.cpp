@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ConfigTestFolder.h"
 #include "Zem/ZemRegistry.h"
 #include "app/AppIndexingSettings.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "configtest/ConfigTestFolder.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "crawlers/filter/OptionFilesFrm.h"
 #include "platform/MainLoop.h"

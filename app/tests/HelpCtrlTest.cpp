@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestFolder.h"
 #include "appconfig/AppConfig.h"
+#include "configtest/ConfigTestFolder.h"
 
 namespace App {
 namespace {

@@ -12,9 +12,9 @@
 #include <map>
 #include <sstream>
 
-#include "ConfigTestFolder.h"
 #include "OffscreenWindowTest.h"
 #include "appconfig/AppConfig.h"
+#include "configtest/ConfigTestFolder.h"
 #include "gui/Control.h"
 #include "platform/Forms.h"
 

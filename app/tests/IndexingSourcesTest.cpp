@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ConfigTestFolder.h"
 #include "Zem/ClassRepository.h"
 #include "appconfig/AppConfig.h"
+#include "configtest/ConfigTestFolder.h"
 #include "crawlers/CrawlerServices.h"
 #include "crawlers/mail/MailFolderFilters.h"
 #include "crawlers/mail/OutlookChangeMonitor.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "ConfigTestFolder.h"
 #include "LoopbackHttpServer.h"
 #include "Zem/ZemRegistry.h"
 #include "app/AppUpdates.h"
@@ -17,6 +16,7 @@
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "appconfig/InstallId.h"
+#include "configtest/ConfigTestFolder.h"
 
 namespace App {
 namespace {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "OffscreenWindowTest.h"
-#include "OptionsTestSupport.h"
 #include "PostedCalls.h"
 #include "Zem/NotificationCtrl.h"
 #include "app/AppIndexingSettings.h"
@@ -21,6 +20,7 @@
 #include "app/options/OptionsDialog.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
+#include "apptest/OptionsTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
 #include "platform/ShellNotices.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "ConfigTestFolder.h"
 #include "PlaceholderFrames.h"
+#include "configtest/ConfigTestFolder.h"
 #include "platform/ShellWindow.h"
 
 namespace App::testing {

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "OptionsTestSupport.h"
 #include "app/IndexingSources.h"
 #include "app/options/OptionEmailsFrm.h"
 #include "app/options/OptionsDialog.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
+#include "apptest/OptionsTestSupport.h"
 #include "crawlers/mail/MailFolderFilters.h"
 #include "crawlerstest/MailCrawlerTestSupport.h"
 #include "readers/mail/MailFolderTrees.h"

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ConfigTestFolder.h"
-#include "OptionsTestSupport.h"
 #include "Zem/ZemRegistry.h"
 #include "app/IntegrationInstaller.h"
 #include "app/options/OptionIntegrationsFrm.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
+#include "apptest/OptionsTestSupport.h"
+#include "configtest/ConfigTestFolder.h"
 #include "vcl/StringCompare.h"
 
 namespace App {

@@ -13,8 +13,6 @@
 #include <map>
 #include <vector>
 
-#include "ConfigTestFolder.h"
-#include "OptionsTestSupport.h"
 #include "Zem/NotificationCtrl.h"
 #include "app/AppIndexingSettings.h"
 #include "app/options/AboutFrm.h"
@@ -27,6 +25,8 @@
 #include "app/options/OptionsDialog.h"
 #include "app/options/OptionsTabFrm.h"
 #include "appconfig/AppConfig.h"
+#include "apptest/OptionsTestSupport.h"
+#include "configtest/ConfigTestFolder.h"
 #include "crawlers/CrawlerServices.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "crawlers/filter/OptionFilesFrm.h"

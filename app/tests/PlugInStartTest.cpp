@@ -2,10 +2,10 @@
 // by default: none) and the bridge option decide whether the enabled plug-ins become extractors.
 #include <gtest/gtest.h>
 
-#include "ConfigTestFolder.h"
 #include "Zem/ZemRegistry.h"
 #include "app/FileCrawl.h"
 #include "appconfig/AppConfig.h"
+#include "configtest/ConfigTestFolder.h"
 #include "plugins/GDSPluginInfo.h"
 #include "readers/FileInfo.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "ConfigTestFolder.h"
 #include "app/options/OptionEmailsFrm.h"
 #include "app/options/OptionFilesFrm.h"
 #include "app/setup/FirstRunWizard.h"
 #include "app/setup/FirstTimeSetup.h"
 #include "app/setup/SetupWizard.h"
 #include "appconfig/AppConfig.h"
+#include "configtest/ConfigTestFolder.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "crawlers/mail/MailFolderFilters.h"
 #include "platform/AutostartEntry.h"

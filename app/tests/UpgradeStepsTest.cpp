@@ -6,13 +6,13 @@
 
 #include <filesystem>
 
-#include "ConfigTestFolder.h"
 #include "Zem/ZemRegistry.h"
 #include "app/AppIndexingSettings.h"
 #include "app/InstallActions.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
 #include "appconfig/VersionInfo.h"
+#include "configtest/ConfigTestFolder.h"
 #include "crawlers/mail/MailFolderFilters.h"
 #include "platform/MainLoop.h"
 #include "queue/IndexRefresh.h"

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestFolder.h"
 #include "FileIndexFixture.h"
 #include "LoopbackHttpServer.h"
 #include "PlaceholderFrames.h"
@@ -28,6 +27,7 @@
 #include "app/SearchFrames.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
+#include "configtest/ConfigTestFolder.h"
 #include "gui/Control.h"
 #include "gui/PopupMenu.h"
 #include "platform/DataTransfer.h"

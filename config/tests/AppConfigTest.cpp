@@ -10,10 +10,10 @@
 #include <functional>
 #include <thread>
 
-#include "ConfigTestFolder.h"
 #include "Zem/AppConfigProvider.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/ZemRegistry.h"
+#include "configtest/ConfigTestFolder.h"
 
 namespace App {
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "ConfigTestFolder.h"
 #include "Zem/ModuleResource.h"
+#include "configtest/ConfigTestFolder.h"
 
 namespace App {
 namespace {

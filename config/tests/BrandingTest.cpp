@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "ConfigTestFolder.h"
 #include "Zem/ErrorLog.h"
+#include "configtest/ConfigTestFolder.h"
 #include "vcl/Exception.h"
 
 namespace App {

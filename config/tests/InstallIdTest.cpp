@@ -4,8 +4,8 @@
 
 #include <regex>
 
-#include "ConfigTestFolder.h"
 #include "Zem/ZemRegistry.h"
+#include "configtest/ConfigTestFolder.h"
 
 namespace App {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ConfigTestFolder.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/ToolbarConfig.h"
+#include "configtest/ConfigTestFolder.h"
 #include "platform/RegistryStore.h"
 
 namespace App {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "../../config/tests/ConfigTestFolder.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/ToolbarConfig.h"
+#include "configtest/ConfigTestFolder.h"
 
 namespace Integration {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../../config/tests/ConfigTestFolder.h"
 #include "BandFakes.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/ToolbarConfig.h"
+#include "configtest/ConfigTestFolder.h"
 #include "integration/ToolbarCategories.h"
 
 namespace Integration::testing {

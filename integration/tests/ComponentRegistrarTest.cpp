@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../config/tests/ConfigTestFolder.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
+#include "configtest/ConfigTestFolder.h"
 #include "integration/BandRegistration.h"
 #include "plugins/GDSPluginBridge.h"
 

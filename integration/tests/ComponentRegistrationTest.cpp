@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "../../config/tests/ConfigTestFolder.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
+#include "configtest/ConfigTestFolder.h"
 #include "platform/SafeArray.h"
 
 namespace Integration {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "../../config/tests/ConfigTestFolder.h"
 #include "Zem/ZemRegistry.h"
 #include "app/LibraryRunner.h"
 #include "appconfig/Branding.h"
+#include "configtest/ConfigTestFolder.h"
 #include "vcl/Strings.h"
 
 namespace Integration {

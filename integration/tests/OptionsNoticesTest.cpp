@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../../app/tests/OptionsTestSupport.h"
 #include "BandTestFixture.h"
 #include "app/IntegrationInstaller.h"
 #include "app/options/OptionGeneralFrm.h"
@@ -18,6 +17,7 @@
 #include "appconfig/AppConfig.h"
 #include "appconfig/AutomationNames.h"
 #include "appconfig/ToolbarNotices.h"
+#include "apptest/OptionsTestSupport.h"
 #include "integration/BandHostRunner.h"
 #include "integration/BrowserToolbar.h"
 #include "integration/DeskBand.h"

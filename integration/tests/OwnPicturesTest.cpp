@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "../../config/tests/ConfigTestFolder.h"
 #include "appconfig/ToolbarConfig.h"
+#include "configtest/ConfigTestFolder.h"
 #include "integration/CategoryUpdater.h"
 #include "integration/DeskBand.h"
 #include "integration/ToolbarCategories.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../config/tests/ConfigTestFolder.h"
 #include "Zem/ZemRegistry.h"
+#include "configtest/ConfigTestFolder.h"
 #include "integration/BandRegistration.h"
 #include "services/reports/UsageReporting.h"
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../../config/tests/ConfigTestFolder.h"
 #include "Zem/ErrorLog.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/ToolbarConfig.h"
+#include "configtest/ConfigTestFolder.h"
 #include "integration/CategoryUpdater.h"
 
 namespace Integration {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Utf8Cases.h"
+#include "vreltest/Utf8Cases.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../../../platform/tests/Utf8Cases.h"
 #include "Zem/SplitString.h"
 #include "vcl/Exception.h"
+#include "vreltest/Utf8Cases.h"
 
 namespace Zem {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <limits>
 
-#include "../../../platform/time/tests/ZoneScope.h"
-#include "../../VrelBase/tests/TestBuffers.h"
 #include "Vrel/VrelExceptions.h"
 #include "VrelBase/BinaryStream.h"
+#include "vrelbasetest/TestBuffers.h"
+#include "vreltest/ZoneScope.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <sstream>
 #include <string>
 
-#include "../../../platform/time/tests/ZoneScope.h"
 #include "Vrel/DateTime.h"
 #include "Vrel/VrelExceptions.h"
 #include "VrelBase/VrelMessages.h"
+#include "vreltest/ZoneScope.h"
 
 namespace {
 

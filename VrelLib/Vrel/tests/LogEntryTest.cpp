@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "../../VrelBase/tests/TestBuffers.h"
+#include "vrelbasetest/TestBuffers.h"
 
 namespace {
 

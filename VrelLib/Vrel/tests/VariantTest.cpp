@@ -5,11 +5,11 @@
 #include <cstring>
 #include <sstream>
 
-#include "../../../platform/time/tests/ZoneScope.h"
-#include "../../VrelBase/tests/TestBuffers.h"
 #include "Vrel/VrelExceptions.h"
 #include "Vrel/WideStream.h"
 #include "VrelMem/MemoryPool.h"
+#include "vrelbasetest/TestBuffers.h"
+#include "vreltest/ZoneScope.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestBuffers.h"
+#include "vrelbasetest/TestBuffers.h"
 
 namespace {
 

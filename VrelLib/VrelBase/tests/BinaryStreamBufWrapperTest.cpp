@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "TestBuffers.h"
+#include "vrelbasetest/TestBuffers.h"
 
 namespace {
 

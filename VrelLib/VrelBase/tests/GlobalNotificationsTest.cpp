@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TestBuffers.h"
 #include "VrelBase/BinaryStream.h"
 #include "platform/ProcessInfo.h"
 #include "platform/RuntimeHandlers.h"
+#include "vrelbasetest/TestBuffers.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "../../../platform/tests/Utf8Cases.h"
 #include "ConvertHelpers.h"
+#include "vreltest/Utf8Cases.h"
 
 namespace {
 

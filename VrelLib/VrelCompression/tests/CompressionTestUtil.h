@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "TestBuffers.h"
 #include "VrelBase/BinaryStreamBuf.h"
 #include "VrelCompression/BaseCompression.h"
+#include "vrelbasetest/TestBuffers.h"
 
 namespace CompressionTest {
 

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "ZoneScope.h"
+#include "vreltest/ZoneScope.h"
 
 namespace {
 
