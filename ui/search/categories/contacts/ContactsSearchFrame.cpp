@@ -538,15 +538,17 @@ void TContactsSearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-TContactsSearchFrameClass::TContactsSearchFrameClass()
-    : TResultSearchFrameClass(App::UserKeys::ShowTabContacts) {}
+constexpr TCategoryFrameRow kContactsFrameRow{
+    .topic = kContactsTopic,
+    .className = "TContactsSearchFrm",
+    .categoryName = "contacts",
+    .tabCaption = "&Contacts",
+    .tabOrder = 150,
+    .showTabKey = App::UserKeys::ShowTabContacts,
+    .create = &files::CreateOverDefaultEnvironment<TContactsSearchFrm>};
 
-std::unique_ptr<TSearchFrm> TContactsSearchFrameClass::Create(vcl::TObject* owner) const {
-    return files::CreateOverDefaultEnvironment<TContactsSearchFrm>(owner);
-}
-
-const TContactsSearchFrameClass& ContactsSearchFrameClass() {
-    static const TContactsSearchFrameClass cls;
+const TCategoryFrameClass& ContactsSearchFrameClass() {
+    static const TCategoryFrameClass cls(kContactsFrameRow);
     return cls;
 }
 

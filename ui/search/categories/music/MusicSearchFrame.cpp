@@ -461,15 +461,17 @@ void TMusicSearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-TMusicSearchFrameClass::TMusicSearchFrameClass()
-    : TResultSearchFrameClass(App::UserKeys::ShowTabMusic) {}
+constexpr TCategoryFrameRow kMusicFrameRow{
+    .topic = kMusicTopic,
+    .className = "TMusicSearchFrm",
+    .categoryName = "music",
+    .tabCaption = "&Music",
+    .tabOrder = 140,
+    .showTabKey = App::UserKeys::ShowTabMusic,
+    .create = &files::CreateOverDefaultEnvironment<TMusicSearchFrm>};
 
-std::unique_ptr<TSearchFrm> TMusicSearchFrameClass::Create(vcl::TObject* owner) const {
-    return files::CreateOverDefaultEnvironment<TMusicSearchFrm>(owner);
-}
-
-const TMusicSearchFrameClass& MusicSearchFrameClass() {
-    static const TMusicSearchFrameClass cls;
+const TCategoryFrameClass& MusicSearchFrameClass() {
+    static const TCategoryFrameClass cls(kMusicFrameRow);
     return cls;
 }
 

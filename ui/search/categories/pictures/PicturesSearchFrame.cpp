@@ -597,12 +597,16 @@ void TPicturesSearchFrm::ThumbnailReady() {
 
 // ---- the class ----
 
-TPicturesSearchFrameClass::TPicturesSearchFrameClass()
-    : TResultSearchFrameClass(App::UserKeys::ShowTabPictures) {}
+constexpr TCategoryFrameRow kPicturesFrameRow{
+    .topic = kPicturesTopic,
+    .className = "TPicturesSearchFrm",
+    .categoryName = "pictures",
+    .tabCaption = "&Pictures",
+    .tabOrder = 260,
+    .showTabKey = App::UserKeys::ShowTabPictures,
+    .create = &files::CreateOverDefaultEnvironment<TPicturesSearchFrm>};
 
-std::unique_ptr<TSearchFrm> TPicturesSearchFrameClass::Create(vcl::TObject* owner) const {
-    return files::CreateOverDefaultEnvironment<TPicturesSearchFrm>(owner);
-}
+TPicturesSearchFrameClass::TPicturesSearchFrameClass() : TCategoryFrameClass(kPicturesFrameRow) {}
 
 bool TPicturesSearchFrameClass::GetTabIcon(gui::TIcon& icon, std::int32_t width, const std::string&,
                                            std::int32_t height) const {

@@ -359,15 +359,17 @@ void TVideosSearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-TVideosSearchFrameClass::TVideosSearchFrameClass()
-    : TResultSearchFrameClass(App::UserKeys::ShowTabVideos) {}
+constexpr TCategoryFrameRow kVideosFrameRow{
+    .topic = kVideosTopic,
+    .className = "TVideosSearchFrm",
+    .categoryName = "videos",
+    .tabCaption = "&Videos",
+    .tabOrder = 270,
+    .showTabKey = App::UserKeys::ShowTabVideos,
+    .create = &files::CreateOverDefaultEnvironment<TVideosSearchFrm>};
 
-std::unique_ptr<TSearchFrm> TVideosSearchFrameClass::Create(vcl::TObject* owner) const {
-    return files::CreateOverDefaultEnvironment<TVideosSearchFrm>(owner);
-}
-
-const TVideosSearchFrameClass& VideosSearchFrameClass() {
-    static const TVideosSearchFrameClass cls;
+const TCategoryFrameClass& VideosSearchFrameClass() {
+    static const TCategoryFrameClass cls(kVideosFrameRow);
     return cls;
 }
 

@@ -127,10 +127,6 @@ public:
     bool GetDefaultGrouped() override { return false; }
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kContactsTopic;
-        return true;
-    }
     void GetDefaultSortField(std::string& name) override { name = "Contact"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching contact"; }
     void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching contacts"; }
@@ -160,23 +156,7 @@ private:
     TCriteriaOptionsLink m_optionsLink{*this, App::UserKeys::ContactsMoreOptionsAvailable};
 };
 
-class TContactsSearchFrameClass : public TResultSearchFrameClass {
-public:
-    TContactsSearchFrameClass();
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kContactsTopic;
-        return true;
-    }
-    std::string ClassName() const override { return "TContactsSearchFrm"; }
-    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
-    void GetCategoryName(std::string& name) const override { name = "contacts"; }
-    void GetTabCaption(std::string& caption) const override { caption = "&Contacts"; }
-    std::int32_t GetTabOrder() const override { return 150; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
-        return false;
-    }
-};
-const TContactsSearchFrameClass& ContactsSearchFrameClass();
+const TCategoryFrameClass& ContactsSearchFrameClass();
 
 // Registers the contact result item for topic 7 (once, at start-up).
 void RegisterContactsViewItem();

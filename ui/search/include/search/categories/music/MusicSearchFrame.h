@@ -110,10 +110,6 @@ public:
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
     void LoadItemsFields(const std::vector<TViewItem*>& items) override;
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kMusicTopic;
-        return true;
-    }
     void GetDefaultSortField(std::string& name) override { name = "Song"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching music file"; }
     void GetMatchCountFormat2(std::string& format) override {
@@ -163,23 +159,7 @@ private:
     std::int32_t m_dateHeight = 66;
 };
 
-class TMusicSearchFrameClass : public TResultSearchFrameClass {
-public:
-    TMusicSearchFrameClass();
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kMusicTopic;
-        return true;
-    }
-    std::string ClassName() const override { return "TMusicSearchFrm"; }
-    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
-    void GetCategoryName(std::string& name) const override { name = "music"; }
-    void GetTabCaption(std::string& caption) const override { caption = "&Music"; }
-    std::int32_t GetTabOrder() const override { return 140; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
-        return false;
-    }
-};
-const TMusicSearchFrameClass& MusicSearchFrameClass();
+const TCategoryFrameClass& MusicSearchFrameClass();
 
 // Registers the music result item for topic 0 (once, at start-up).
 void RegisterMusicViewItem();

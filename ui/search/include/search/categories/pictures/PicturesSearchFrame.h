@@ -122,10 +122,6 @@ public:
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
     void LoadItemsFields(const std::vector<TViewItem*>& items) override;
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kPicturesTopic;
-        return true;
-    }
     void GetDefaultSortField(std::string& name) override { name = "PictureName"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching picture"; }
     void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching pictures"; }
@@ -184,18 +180,9 @@ private:
     std::string m_thumbnailUrl;
 };
 
-class TPicturesSearchFrameClass : public TResultSearchFrameClass {
+class TPicturesSearchFrameClass : public TCategoryFrameClass {
 public:
     TPicturesSearchFrameClass();
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kPicturesTopic;
-        return true;
-    }
-    std::string ClassName() const override { return "TPicturesSearchFrm"; }
-    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
-    void GetCategoryName(std::string& name) const override { name = "pictures"; }
-    void GetTabCaption(std::string& caption) const override { caption = "&Pictures"; }
-    std::int32_t GetTabOrder() const override { return 260; }
     bool GetTabIcon(gui::TIcon& icon, std::int32_t width, const std::string& customCategoryName,
                     std::int32_t height) const override;
 };

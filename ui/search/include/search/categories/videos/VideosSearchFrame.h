@@ -99,10 +99,6 @@ public:
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
     void LoadItemsFields(const std::vector<TViewItem*>& items) override;
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kVideosTopic;
-        return true;
-    }
     void GetDefaultSortField(std::string& name) override { name = "VideoName"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching video"; }
     void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching videos"; }
@@ -139,23 +135,7 @@ private:
     files::TCriteriaPlace m_datePlace{114, 66};
 };
 
-class TVideosSearchFrameClass : public TResultSearchFrameClass {
-public:
-    TVideosSearchFrameClass();
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kVideosTopic;
-        return true;
-    }
-    std::string ClassName() const override { return "TVideosSearchFrm"; }
-    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
-    void GetCategoryName(std::string& name) const override { name = "videos"; }
-    void GetTabCaption(std::string& caption) const override { caption = "&Videos"; }
-    std::int32_t GetTabOrder() const override { return 270; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
-        return false;
-    }
-};
-const TVideosSearchFrameClass& VideosSearchFrameClass();
+const TCategoryFrameClass& VideosSearchFrameClass();
 
 // Registers the videos result item for topic 2 (once, at start-up).
 void RegisterVideosViewItem();
