@@ -17,7 +17,6 @@ namespace {
 constexpr std::int32_t kWidthField = IndexEngine::Fields::kVideoWidth;
 constexpr std::int32_t kHeightField = IndexEngine::Fields::kVideoHeight;
 constexpr std::int32_t kDurationField = IndexEngine::Fields::kVideoDuration;
-constexpr std::int32_t kVideosIcon = 3;
 constexpr std::int32_t kVideoFoldersMask = 4;
 const char kNotAvailable[] = "n/a";
 
@@ -171,21 +170,6 @@ void TVideosViewItem::GetProperties(TItemPropertyList& list) {
     AddProperty(list, "DateModified", DateModified());
     AddProperty(list, "Duration", Duration());
     AddProperty(list, "Dimensions", Dimensions());
-}
-
-bool TVideosViewItem::GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) {
-    toolkit::LoadApplicationIcon(icon, kVideosIcon, width, height);
-    return !icon.Empty();
-}
-
-const TPreviewFrameClass* TVideosViewItem::GetPreviewFrameClass() {
-    static const TPreviewFrameClassOf<TVideoPreviewFrm> cls;
-    return &cls;
-}
-
-const TDetailsFrameClass* TVideosViewItem::GetDetailsFrameClass() {
-    static const TDetailsFrameClassOf<TVideoDetailsFrm> cls;
-    return &cls;
 }
 
 void TVideosViewItem::GetTableDefinition(std::string& text) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "search/CategoryViewItem.h"
 #include "search/ItemTableBuilder.h"
 #include "search/OptionsLink.h"
 #include "search/PanelDetailsFrame.h"
@@ -17,6 +18,8 @@
 namespace search::contacts {
 
 inline constexpr std::int32_t kContactsTopic = 7;
+// The application icon of the category and its items.
+inline constexpr std::int32_t kContactsIcon = 7;
 inline constexpr std::int32_t kContactsOptionsPage = 2;
 enum : std::int32_t { kArrangeByName = 15, kArrangeByEmail = 16 };
 // Values of the index field ContactType.
@@ -32,7 +35,11 @@ std::string FormatAddress(const std::string& street, const std::string& city,
 // The label of where a contact comes from: empty for the messenger.
 std::string ContactSourceLabel(std::int32_t type);
 
-class TContactsViewItem : public TViewItem {
+class TContactPreviewFrm;
+class TContactDetailsFrm;
+
+class TContactsViewItem
+    : public TCategoryViewItem<TContactPreviewFrm, TContactDetailsFrm, kContactsIcon> {
 public:
     static vcl::TClass StaticClass();
     vcl::TClass ClassType() const override { return StaticClass(); }
@@ -43,9 +50,6 @@ public:
     void GetDetails2(std::string& text) override { text = Folder(); }
     void LoadFields() override;
     void GetProperties(TItemPropertyList& list) override;
-    bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
-    const TDetailsFrameClass* GetDetailsFrameClass() override;
-    const TPreviewFrameClass* GetPreviewFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
     // Open, new message, find the e-mails received from the contact, copy the address.

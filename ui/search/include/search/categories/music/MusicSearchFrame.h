@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "search/CategoryViewItem.h"
 #include "search/PanelDetailsFrame.h"
 #include "search/PreviewFrame.h"
 #include "search/ResultSearchFrame.h"
@@ -15,6 +16,8 @@
 namespace search::music {
 
 inline constexpr std::int32_t kMusicTopic = 0;
+// The application icon of the category and its items.
+inline constexpr std::int32_t kMusicIcon = 1;
 // Arrange-by codes of the tab.
 enum : std::int32_t {
     kArrangeByFolder = 0,
@@ -27,7 +30,10 @@ enum : std::int32_t {
 // "m:ss" of a duration in seconds; "?:??" for an unknown (negative) one.
 std::string FormatMusicDuration(std::int32_t seconds);
 
-class TMusicViewItem : public TViewItem {
+class TMusicPreviewFrm;
+class TMusicDetailsFrm;
+
+class TMusicViewItem : public TCategoryViewItem<TMusicPreviewFrm, TMusicDetailsFrm, kMusicIcon> {
 public:
     static vcl::TClass StaticClass();
     vcl::TClass ClassType() const override { return StaticClass(); }
@@ -38,9 +44,6 @@ public:
     void GetDetails2(std::string& text) override;
     void LoadFields() override;
     void GetProperties(TItemPropertyList& list) override;
-    bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
-    const TPreviewFrameClass* GetPreviewFrameClass() override;
-    const TDetailsFrameClass* GetDetailsFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
 

@@ -7,16 +7,20 @@
 #include <cstdint>
 #include <string>
 
+#include "search/CategoryViewItem.h"
 #include "search/ItemTableBuilder.h"
 #include "search/OptionsLink.h"
 #include "search/PanelDetailsFrame.h"
 #include "search/ResultSearchFrame.h"
 #include "search/categories/files/FilesSearchFrame.h"
+#include "search/categories/pictures/PicturePreviewFrame.h"
 #include "toolkit/images/Thumbnails.h"
 
 namespace search::pictures {
 
 inline constexpr std::int32_t kPicturesTopic = 1;
+// The application icon of the category and its items.
+inline constexpr std::int32_t kPicturesIcon = 2;
 enum : std::int32_t { kArrangeByFolder = 0, kArrangeByDate = 1 };
 // The entries of the size criterion.
 enum : std::int32_t { kAnySize = 0, kSmallPictures = 1, kMediumPictures = 2, kLargePictures = 3 };
@@ -34,7 +38,10 @@ std::string FormatPictureDimensions(std::int32_t width, std::int32_t height);
 // either side is at most 100 pixels, large when either side exceeds 600.
 std::string AddSizeClause(const std::string& query, std::int32_t entry);
 
-class TPictureViewItem : public TViewItem {
+class TPictureDetailsFrm;
+
+class TPictureViewItem
+    : public TCategoryViewItem<TPicturePreviewFrm, TPictureDetailsFrm, kPicturesIcon> {
 public:
     static vcl::TClass StaticClass();
     vcl::TClass ClassType() const override { return StaticClass(); }
@@ -45,9 +52,6 @@ public:
     void GetDetails2(std::string& text) override { text = PictureSize(); }
     void LoadFields() override;
     void GetProperties(TItemPropertyList& list) override;
-    bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
-    const TPreviewFrameClass* GetPreviewFrameClass() override;
-    const TDetailsFrameClass* GetDetailsFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
     bool ThumbnailReady() const override { return m_thumbnailReady; }

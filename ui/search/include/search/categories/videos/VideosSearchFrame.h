@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "search/CategoryViewItem.h"
 #include "search/ItemTableBuilder.h"
 #include "search/OptionsLink.h"
 #include "search/PanelDetailsFrame.h"
@@ -16,6 +17,8 @@
 namespace search::videos {
 
 inline constexpr std::int32_t kVideosTopic = 2;
+// The application icon of the category and its items.
+inline constexpr std::int32_t kVideosIcon = 3;
 enum : std::int32_t { kArrangeByFolder = 0, kArrangeByDate = 1, kArrangeBySize = 18 };
 
 // "m:ss" under an hour, "h:mm:ss" from one on; "n/a" for an unknown (negative) duration.
@@ -23,7 +26,10 @@ std::string FormatVideoDuration(std::int32_t seconds);
 // "WxH"; "n/a" when either is 0 or less.
 std::string FormatVideoDimensions(std::int32_t width, std::int32_t height);
 
-class TVideosViewItem : public TViewItem {
+class TVideoPreviewFrm;
+class TVideoDetailsFrm;
+
+class TVideosViewItem : public TCategoryViewItem<TVideoPreviewFrm, TVideoDetailsFrm, kVideosIcon> {
 public:
     static vcl::TClass StaticClass();
     vcl::TClass ClassType() const override { return StaticClass(); }
@@ -34,9 +40,6 @@ public:
     void GetDetails2(std::string& text) override { text = Duration() + "  -  " + VideoSize(); }
     void LoadFields() override;
     void GetProperties(TItemPropertyList& list) override;
-    bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
-    const TPreviewFrameClass* GetPreviewFrameClass() override;
-    const TDetailsFrameClass* GetDetailsFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
 
