@@ -168,6 +168,39 @@ bool TResultSearchFrameClass::GetTopicClause(std::string& clause) const {
     return true;
 }
 
+TCategoryFrameClass::TCategoryFrameClass(const TCategoryFrameRow& row)
+    : TResultSearchFrameClass(row.showTabKey), m_row(row) {}
+
+bool TCategoryFrameClass::GetTopic(std::int32_t& topic) const {
+    topic = m_row.topic;
+    return true;
+}
+
+std::string TCategoryFrameClass::ClassName() const {
+    return m_row.className;
+}
+
+std::unique_ptr<TSearchFrm> TCategoryFrameClass::Create(vcl::TObject* owner) const {
+    return m_row.create(owner);
+}
+
+void TCategoryFrameClass::GetCategoryName(std::string& name) const {
+    name = m_row.categoryName;
+}
+
+void TCategoryFrameClass::GetTabCaption(std::string& caption) const {
+    caption = m_row.tabCaption;
+}
+
+std::int32_t TCategoryFrameClass::GetTabOrder() const {
+    return m_row.tabOrder;
+}
+
+bool TCategoryFrameClass::GetTabIcon(gui::TIcon&, std::int32_t, const std::string&,
+                                     std::int32_t) const {
+    return false;
+}
+
 TBaseResultSearchFrm::~TBaseResultSearchFrm() {
     m_moreResultsTimer.reset();
     m_searchTimer->SetEnabled(false);
@@ -840,6 +873,11 @@ std::vector<TViewItem*> TBaseResultSearchFrm::GetAllResultItems() {
         items.push_back(m_pending[i].item);
     }
     return items;
+}
+
+bool TBaseResultSearchFrm::GetTopic(std::int32_t& topic) const {
+    const auto* cls = dynamic_cast<const TResultSearchFrameClass*>(&FrameClass());
+    return cls != nullptr && cls->GetTopic(topic);
 }
 
 bool TBaseResultSearchFrm::GetTopicClause(std::string& clause) const {

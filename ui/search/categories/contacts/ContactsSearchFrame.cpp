@@ -18,7 +18,6 @@ namespace {
 namespace Fields = IndexEngine::Fields;
 namespace FieldNames = IndexEngine::FieldNames;
 
-constexpr std::int32_t kContactsIcon = 7;
 constexpr std::int32_t kEmailsIcon = 6;
 constexpr std::int32_t kRunIcon = 15;
 
@@ -246,21 +245,6 @@ void TContactsViewItem::GetProperties(TItemPropertyList& list) {
     AddProperty(list, "HomeAddress", HomeAddress());
     AddProperty(list, "BusinessAddress", BusinessAddress());
     AddProperty(list, "Folder", Folder());
-}
-
-bool TContactsViewItem::GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) {
-    toolkit::LoadApplicationIcon(icon, kContactsIcon, width, height);
-    return !icon.Empty();
-}
-
-const TDetailsFrameClass* TContactsViewItem::GetDetailsFrameClass() {
-    static const TDetailsFrameClassOf<TContactDetailsFrm> cls;
-    return &cls;
-}
-
-const TPreviewFrameClass* TContactsViewItem::GetPreviewFrameClass() {
-    static const TPreviewFrameClassOf<TContactPreviewFrm> cls;
-    return &cls;
 }
 
 void TContactsViewItem::GetTableDefinition(std::string& text) {
@@ -538,15 +522,17 @@ void TContactsSearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-TContactsSearchFrameClass::TContactsSearchFrameClass()
-    : TResultSearchFrameClass(App::UserKeys::ShowTabContacts) {}
+constexpr TCategoryFrameRow kContactsFrameRow{
+    .topic = kContactsTopic,
+    .className = "TContactsSearchFrm",
+    .categoryName = "contacts",
+    .tabCaption = "&Contacts",
+    .tabOrder = 150,
+    .showTabKey = App::UserKeys::ShowTabContacts,
+    .create = &files::CreateOverDefaultEnvironment<TContactsSearchFrm>};
 
-std::unique_ptr<TSearchFrm> TContactsSearchFrameClass::Create(vcl::TObject* owner) const {
-    return files::CreateOverDefaultEnvironment<TContactsSearchFrm>(owner);
-}
-
-const TContactsSearchFrameClass& ContactsSearchFrameClass() {
-    static const TContactsSearchFrameClass cls;
+const TCategoryFrameClass& ContactsSearchFrameClass() {
+    static const TCategoryFrameClass cls(kContactsFrameRow);
     return cls;
 }
 

@@ -947,8 +947,16 @@ void TEmailSearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-TEmailSearchFrameClass::TEmailSearchFrameClass()
-    : TResultSearchFrameClass(App::UserKeys::ShowTabEmails) {}
+constexpr TCategoryFrameRow kEmailFrameRow{
+    .topic = kEmailsTopic,
+    .className = "TEmailSearchFrm",
+    .categoryName = "emails",
+    .tabCaption = "&E-mails",
+    .tabOrder = 160,
+    .showTabKey = App::UserKeys::ShowTabEmails,
+    .create = &files::CreateOverDefaultEnvironment<TEmailSearchFrm>};
+
+TEmailSearchFrameClass::TEmailSearchFrameClass() : TCategoryFrameClass(kEmailFrameRow) {}
 
 bool TEmailSearchFrameClass::GetTopicClause(std::string& clause) const {
     const bool attachments =
@@ -958,10 +966,6 @@ bool TEmailSearchFrameClass::GetTopicClause(std::string& clause) const {
         {{FieldNames::kTopic, std::to_string(kEmailsTopic), false, true, false},
          {FieldNames::kEmailIsAttachment, attachments ? std::string() : "0", false, true, false}});
     return true;
-}
-
-std::unique_ptr<TSearchFrm> TEmailSearchFrameClass::Create(vcl::TObject* owner) const {
-    return files::CreateOverDefaultEnvironment<TEmailSearchFrm>(owner);
 }
 
 const TEmailSearchFrameClass& EmailSearchFrameClass() {

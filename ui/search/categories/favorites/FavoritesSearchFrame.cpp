@@ -284,12 +284,17 @@ void TFavoritesSearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-TFavoritesSearchFrameClass::TFavoritesSearchFrameClass()
-    : TResultSearchFrameClass(App::UserKeys::ShowTabFavorites) {}
+constexpr TCategoryFrameRow kFavoritesFrameRow{
+    .topic = kFavoritesTopic,
+    .className = "TFavoritesSearchFrm",
+    .categoryName = "favorites",
+    .tabCaption = "F&avorites",
+    .tabOrder = 170,
+    .showTabKey = App::UserKeys::ShowTabFavorites,
+    .create = &files::CreateOverDefaultEnvironment<TFavoritesSearchFrm>};
 
-std::unique_ptr<TSearchFrm> TFavoritesSearchFrameClass::Create(vcl::TObject* owner) const {
-    return files::CreateOverDefaultEnvironment<TFavoritesSearchFrm>(owner);
-}
+TFavoritesSearchFrameClass::TFavoritesSearchFrameClass()
+    : TCategoryFrameClass(kFavoritesFrameRow) {}
 
 void TFavoritesSearchFrameClass::GetTabCaption(std::string& caption) const {
     caption = Worded("F&avorites", "B&ookmarks");

@@ -1026,24 +1026,17 @@ bool TFilesSearchFrm::ReadResultSortKeys(const std::vector<std::int32_t>& ids,
 
 // ---- the class ----
 
-TFilesSearchFrameClass::TFilesSearchFrameClass()
-    : TResultSearchFrameClass(App::UserKeys::ShowTabFiles) {}
+constexpr TCategoryFrameRow kFilesFrameRow{
+    .topic = kFilesTopic,
+    .className = "TFilesSearchFrm",
+    .categoryName = "files",
+    .tabCaption = "&Files",
+    .tabOrder = 180,
+    .showTabKey = App::UserKeys::ShowTabFiles,
+    .create = &CreateOverDefaultEnvironment<TFilesSearchFrm>};
 
-std::unique_ptr<TSearchFrm> TFilesSearchFrameClass::Create(vcl::TObject* owner) const {
-    return CreateOverDefaultEnvironment<TFilesSearchFrm>(owner);
-}
-
-void TFilesSearchFrameClass::GetTabCaption(std::string& caption) const {
-    caption = "&Files";
-}
-
-bool TFilesSearchFrameClass::GetTabIcon(gui::TIcon&, std::int32_t, const std::string&,
-                                        std::int32_t) const {
-    return false;
-}
-
-const TFilesSearchFrameClass& FilesSearchFrameClass() {
-    static const TFilesSearchFrameClass cls;
+const TCategoryFrameClass& FilesSearchFrameClass() {
+    static const TCategoryFrameClass cls(kFilesFrameRow);
     return cls;
 }
 

@@ -380,15 +380,17 @@ void THistorySearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-THistorySearchFrameClass::THistorySearchFrameClass()
-    : TResultSearchFrameClass(App::UserKeys::ShowTabHistory) {}
+constexpr TCategoryFrameRow kHistoryFrameRow{
+    .topic = kHistoryTopic,
+    .className = "THistorySearchFrm",
+    .categoryName = "history",
+    .tabCaption = "&History",
+    .tabOrder = 190,
+    .showTabKey = App::UserKeys::ShowTabHistory,
+    .create = &files::CreateOverDefaultEnvironment<THistorySearchFrm>};
 
-std::unique_ptr<TSearchFrm> THistorySearchFrameClass::Create(vcl::TObject* owner) const {
-    return files::CreateOverDefaultEnvironment<THistorySearchFrm>(owner);
-}
-
-const THistorySearchFrameClass& HistorySearchFrameClass() {
-    static const THistorySearchFrameClass cls;
+const TCategoryFrameClass& HistorySearchFrameClass() {
+    static const TCategoryFrameClass cls(kHistoryFrameRow);
     return cls;
 }
 

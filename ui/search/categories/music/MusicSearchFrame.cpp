@@ -22,7 +22,6 @@ constexpr std::int32_t kArtistField = IndexEngine::Fields::kMusicArtist;
 constexpr std::int32_t kAlbumField = IndexEngine::Fields::kMusicAlbum;
 constexpr std::int32_t kGenreField = IndexEngine::Fields::kMusicGenre;
 constexpr std::int32_t kDurationField = IndexEngine::Fields::kMusicDuration;
-constexpr std::int32_t kMusicIcon = 1;
 constexpr std::int32_t kMusicFoldersMask = 1;
 
 const char kArtistLabel[] = "Artist: ";
@@ -189,21 +188,6 @@ void TMusicViewItem::GetProperties(TItemPropertyList& list) {
     AddProperty(list, "Genre", Genre());
     AddProperty(list, "Duration", Duration());
     AddProperty(list, "Folder", Folder());
-}
-
-bool TMusicViewItem::GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) {
-    toolkit::LoadApplicationIcon(icon, kMusicIcon, width, height);
-    return !icon.Empty();
-}
-
-const TPreviewFrameClass* TMusicViewItem::GetPreviewFrameClass() {
-    static const TPreviewFrameClassOf<TMusicPreviewFrm> cls;
-    return &cls;
-}
-
-const TDetailsFrameClass* TMusicViewItem::GetDetailsFrameClass() {
-    static const TDetailsFrameClassOf<TMusicDetailsFrm> cls;
-    return &cls;
 }
 
 void TMusicViewItem::GetTableDefinition(std::string& text) {
@@ -461,15 +445,17 @@ void TMusicSearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-TMusicSearchFrameClass::TMusicSearchFrameClass()
-    : TResultSearchFrameClass(App::UserKeys::ShowTabMusic) {}
+constexpr TCategoryFrameRow kMusicFrameRow{
+    .topic = kMusicTopic,
+    .className = "TMusicSearchFrm",
+    .categoryName = "music",
+    .tabCaption = "&Music",
+    .tabOrder = 140,
+    .showTabKey = App::UserKeys::ShowTabMusic,
+    .create = &files::CreateOverDefaultEnvironment<TMusicSearchFrm>};
 
-std::unique_ptr<TSearchFrm> TMusicSearchFrameClass::Create(vcl::TObject* owner) const {
-    return files::CreateOverDefaultEnvironment<TMusicSearchFrm>(owner);
-}
-
-const TMusicSearchFrameClass& MusicSearchFrameClass() {
-    static const TMusicSearchFrameClass cls;
+const TCategoryFrameClass& MusicSearchFrameClass() {
+    static const TCategoryFrameClass cls(kMusicFrameRow);
     return cls;
 }
 

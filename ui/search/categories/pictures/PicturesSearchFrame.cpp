@@ -20,7 +20,6 @@ namespace {
 constexpr std::int32_t kWidthField = IndexEngine::Fields::kPictureWidth;
 constexpr std::int32_t kHeightField = IndexEngine::Fields::kPictureHeight;
 constexpr std::int32_t kDateTakenField = IndexEngine::Fields::kPictureDate;
-constexpr std::int32_t kPicturesIcon = 2;
 constexpr std::int32_t kPictureFoldersMask = 2;
 constexpr std::int32_t kSmallSide = 100;
 constexpr std::int32_t kLargeSide = 600;
@@ -260,21 +259,6 @@ void TPictureViewItem::GetProperties(TItemPropertyList& list) {
     AddProperty(list, "PictureType", PictureType());
     AddProperty(list, "DateModified", DateModified());
     AddProperty(list, "DateTaken", DateTaken());
-}
-
-bool TPictureViewItem::GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) {
-    toolkit::LoadApplicationIcon(icon, kPicturesIcon, width, height);
-    return !icon.Empty();
-}
-
-const TPreviewFrameClass* TPictureViewItem::GetPreviewFrameClass() {
-    static const TPreviewFrameClassOf<TPicturePreviewFrm> cls;
-    return &cls;
-}
-
-const TDetailsFrameClass* TPictureViewItem::GetDetailsFrameClass() {
-    static const TDetailsFrameClassOf<TPictureDetailsFrm> cls;
-    return &cls;
 }
 
 void TPictureViewItem::GetTableDefinition(std::string& text) {
@@ -597,12 +581,16 @@ void TPicturesSearchFrm::ThumbnailReady() {
 
 // ---- the class ----
 
-TPicturesSearchFrameClass::TPicturesSearchFrameClass()
-    : TResultSearchFrameClass(App::UserKeys::ShowTabPictures) {}
+constexpr TCategoryFrameRow kPicturesFrameRow{
+    .topic = kPicturesTopic,
+    .className = "TPicturesSearchFrm",
+    .categoryName = "pictures",
+    .tabCaption = "&Pictures",
+    .tabOrder = 260,
+    .showTabKey = App::UserKeys::ShowTabPictures,
+    .create = &files::CreateOverDefaultEnvironment<TPicturesSearchFrm>};
 
-std::unique_ptr<TSearchFrm> TPicturesSearchFrameClass::Create(vcl::TObject* owner) const {
-    return files::CreateOverDefaultEnvironment<TPicturesSearchFrm>(owner);
-}
+TPicturesSearchFrameClass::TPicturesSearchFrameClass() : TCategoryFrameClass(kPicturesFrameRow) {}
 
 bool TPicturesSearchFrameClass::GetTabIcon(gui::TIcon& icon, std::int32_t width, const std::string&,
                                            std::int32_t height) const {

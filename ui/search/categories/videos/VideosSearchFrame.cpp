@@ -17,7 +17,6 @@ namespace {
 constexpr std::int32_t kWidthField = IndexEngine::Fields::kVideoWidth;
 constexpr std::int32_t kHeightField = IndexEngine::Fields::kVideoHeight;
 constexpr std::int32_t kDurationField = IndexEngine::Fields::kVideoDuration;
-constexpr std::int32_t kVideosIcon = 3;
 constexpr std::int32_t kVideoFoldersMask = 4;
 const char kNotAvailable[] = "n/a";
 
@@ -171,21 +170,6 @@ void TVideosViewItem::GetProperties(TItemPropertyList& list) {
     AddProperty(list, "DateModified", DateModified());
     AddProperty(list, "Duration", Duration());
     AddProperty(list, "Dimensions", Dimensions());
-}
-
-bool TVideosViewItem::GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) {
-    toolkit::LoadApplicationIcon(icon, kVideosIcon, width, height);
-    return !icon.Empty();
-}
-
-const TPreviewFrameClass* TVideosViewItem::GetPreviewFrameClass() {
-    static const TPreviewFrameClassOf<TVideoPreviewFrm> cls;
-    return &cls;
-}
-
-const TDetailsFrameClass* TVideosViewItem::GetDetailsFrameClass() {
-    static const TDetailsFrameClassOf<TVideoDetailsFrm> cls;
-    return &cls;
 }
 
 void TVideosViewItem::GetTableDefinition(std::string& text) {
@@ -359,15 +343,17 @@ void TVideosSearchFrm::LoadSearchButton() {
 
 // ---- the class ----
 
-TVideosSearchFrameClass::TVideosSearchFrameClass()
-    : TResultSearchFrameClass(App::UserKeys::ShowTabVideos) {}
+constexpr TCategoryFrameRow kVideosFrameRow{
+    .topic = kVideosTopic,
+    .className = "TVideosSearchFrm",
+    .categoryName = "videos",
+    .tabCaption = "&Videos",
+    .tabOrder = 270,
+    .showTabKey = App::UserKeys::ShowTabVideos,
+    .create = &files::CreateOverDefaultEnvironment<TVideosSearchFrm>};
 
-std::unique_ptr<TSearchFrm> TVideosSearchFrameClass::Create(vcl::TObject* owner) const {
-    return files::CreateOverDefaultEnvironment<TVideosSearchFrm>(owner);
-}
-
-const TVideosSearchFrameClass& VideosSearchFrameClass() {
-    static const TVideosSearchFrameClass cls;
+const TCategoryFrameClass& VideosSearchFrameClass() {
+    static const TCategoryFrameClass cls(kVideosFrameRow);
     return cls;
 }
 

@@ -76,6 +76,37 @@ public:
     virtual bool GetTopicClause(std::string& clause) const;
 };
 
+// What tells one category's frame class from another: constants only.
+struct TCategoryFrameRow {
+    std::int32_t topic;
+    // Stored in settings ("TMusicSearchFrm").
+    const char* className;
+    const char* categoryName;
+    const char* tabCaption;
+    std::int32_t tabOrder;
+    // The Boolean user key of the tab option (ShowTabMusic...).
+    std::int32_t showTabKey;
+    std::unique_ptr<TSearchFrm> (*create)(vcl::TObject* owner);
+};
+
+// A category's frame class made from its row: one topic, no tab icon. A category overrides only
+// what the row cannot say (a caption or clause that depends on settings, an icon).
+class TCategoryFrameClass : public TResultSearchFrameClass {
+public:
+    explicit TCategoryFrameClass(const TCategoryFrameRow& row);
+    bool GetTopic(std::int32_t& topic) const override;
+    std::string ClassName() const override;
+    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
+    void GetCategoryName(std::string& name) const override;
+    void GetTabCaption(std::string& caption) const override;
+    std::int32_t GetTabOrder() const override;
+    bool GetTabIcon(gui::TIcon& icon, std::int32_t width, const std::string& customCategoryName,
+                    std::int32_t height) const override;
+
+private:
+    TCategoryFrameRow m_row;
+};
+
 class TBaseResultSearchFrm : public TSearchFrm, public IViewItemFieldsLoader {
 public:
     TBaseResultSearchFrm(vcl::TObject* owner, TSearchEnvironment& environment);
@@ -138,7 +169,8 @@ public:
     using TResultSortKey = TPendingResults::TSortKey;
     virtual bool ReadResultSortKeys(const std::vector<std::int32_t>& ids,
                                     std::vector<TResultSortKey>& keys, std::u16string& texts);
-    virtual bool GetTopic(std::int32_t& topic) const = 0;
+    // The topic of the frame's class; false when its class has none.
+    virtual bool GetTopic(std::int32_t& topic) const;
     virtual void GetMatchCountFormat(std::string& format) = 0;
     // The description of the selected result for the status bar; empty by default.
     virtual void GetSelectionStatusText(std::string& text) { text.clear(); }

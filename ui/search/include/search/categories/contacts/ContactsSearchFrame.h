@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "search/CategoryViewItem.h"
 #include "search/ItemTableBuilder.h"
 #include "search/OptionsLink.h"
 #include "search/PanelDetailsFrame.h"
@@ -17,6 +18,8 @@
 namespace search::contacts {
 
 inline constexpr std::int32_t kContactsTopic = 7;
+// The application icon of the category and its items.
+inline constexpr std::int32_t kContactsIcon = 7;
 inline constexpr std::int32_t kContactsOptionsPage = 2;
 enum : std::int32_t { kArrangeByName = 15, kArrangeByEmail = 16 };
 // Values of the index field ContactType.
@@ -32,7 +35,11 @@ std::string FormatAddress(const std::string& street, const std::string& city,
 // The label of where a contact comes from: empty for the messenger.
 std::string ContactSourceLabel(std::int32_t type);
 
-class TContactsViewItem : public TViewItem {
+class TContactPreviewFrm;
+class TContactDetailsFrm;
+
+class TContactsViewItem
+    : public TCategoryViewItem<TContactPreviewFrm, TContactDetailsFrm, kContactsIcon> {
 public:
     static vcl::TClass StaticClass();
     vcl::TClass ClassType() const override { return StaticClass(); }
@@ -43,9 +50,6 @@ public:
     void GetDetails2(std::string& text) override { text = Folder(); }
     void LoadFields() override;
     void GetProperties(TItemPropertyList& list) override;
-    bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
-    const TDetailsFrameClass* GetDetailsFrameClass() override;
-    const TPreviewFrameClass* GetPreviewFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
     // Open, new message, find the e-mails received from the contact, copy the address.
@@ -127,10 +131,6 @@ public:
     bool GetDefaultGrouped() override { return false; }
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kContactsTopic;
-        return true;
-    }
     void GetDefaultSortField(std::string& name) override { name = "Contact"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching contact"; }
     void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching contacts"; }
@@ -160,23 +160,7 @@ private:
     TCriteriaOptionsLink m_optionsLink{*this, App::UserKeys::ContactsMoreOptionsAvailable};
 };
 
-class TContactsSearchFrameClass : public TResultSearchFrameClass {
-public:
-    TContactsSearchFrameClass();
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kContactsTopic;
-        return true;
-    }
-    std::string ClassName() const override { return "TContactsSearchFrm"; }
-    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
-    void GetCategoryName(std::string& name) const override { name = "contacts"; }
-    void GetTabCaption(std::string& caption) const override { caption = "&Contacts"; }
-    std::int32_t GetTabOrder() const override { return 150; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
-        return false;
-    }
-};
-const TContactsSearchFrameClass& ContactsSearchFrameClass();
+const TCategoryFrameClass& ContactsSearchFrameClass();
 
 // Registers the contact result item for topic 7 (once, at start-up).
 void RegisterContactsViewItem();

@@ -166,10 +166,6 @@ public:
     bool SearchControlsAreEmpty() override;
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kEmailsTopic;
-        return true;
-    }
     void GetDefaultSortField(std::string& name) override { name = "Subject"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching e-mail"; }
     void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching e-mails"; }
@@ -225,23 +221,11 @@ private:
     std::int32_t m_dateHeight = 66;
 };
 
-class TEmailSearchFrameClass : public TResultSearchFrameClass {
+class TEmailSearchFrameClass : public TCategoryFrameClass {
 public:
     TEmailSearchFrameClass();
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kEmailsTopic;
-        return true;
-    }
     // The topic, and only messages when the user searches no attachments.
     bool GetTopicClause(std::string& clause) const override;
-    std::string ClassName() const override { return "TEmailSearchFrm"; }
-    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
-    void GetCategoryName(std::string& name) const override { name = "emails"; }
-    void GetTabCaption(std::string& caption) const override { caption = "&E-mails"; }
-    std::int32_t GetTabOrder() const override { return 160; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
-        return false;
-    }
 };
 const TEmailSearchFrameClass& EmailSearchFrameClass();
 

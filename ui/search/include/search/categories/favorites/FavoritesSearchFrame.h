@@ -86,10 +86,6 @@ public:
     void AddArrangeByItems() override;
     std::string ArrangeByWord(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kFavoritesTopic;
-        return true;
-    }
     // The bookmark wording when the setting IndexBrowser is not 0, else the favorites wording.
     bool BookmarkWording() const;
     void GetDefaultSortField(std::string& name) override { name = "FavoriteName"; }
@@ -106,21 +102,11 @@ public:
     void LoadSearchButton() override;
 };
 
-class TFavoritesSearchFrameClass : public TResultSearchFrameClass {
+class TFavoritesSearchFrameClass : public TCategoryFrameClass {
 public:
     TFavoritesSearchFrameClass();
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kFavoritesTopic;
-        return true;
-    }
-    std::string ClassName() const override { return "TFavoritesSearchFrm"; }
-    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
-    void GetCategoryName(std::string& name) const override { name = "favorites"; }
+    // "F&avorites", or "B&ookmarks" when the browser setting asks for that wording.
     void GetTabCaption(std::string& caption) const override;
-    std::int32_t GetTabOrder() const override { return 170; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
-        return false;
-    }
 };
 const TFavoritesSearchFrameClass& FavoritesSearchFrameClass();
 

@@ -136,10 +136,6 @@ public:
     void LoadItemsFields(const std::vector<TViewItem*>& items) override;
     bool ReadResultSortKeys(const std::vector<std::int32_t>& ids, std::vector<TResultSortKey>& keys,
                             std::u16string& texts) override;
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kFilesTopic;
-        return true;
-    }
     void GetDefaultSortField(std::string& name) override { name = "FileName"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching file"; }
     void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching files"; }
@@ -218,23 +214,7 @@ private:
 // The last entry of the folder list, which opens the folder browser.
 extern const char kBrowseFolderEntry[];
 
-class TFilesSearchFrameClass : public TResultSearchFrameClass {
-public:
-    TFilesSearchFrameClass();
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kFilesTopic;
-        return true;
-    }
-    std::string ClassName() const override { return "TFilesSearchFrm"; }
-    // A frame over the default search environment.
-    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
-    void GetCategoryName(std::string& name) const override { name = "files"; }
-    void GetTabCaption(std::string& caption) const override;
-    std::int32_t GetTabOrder() const override { return 180; }
-    bool GetTabIcon(gui::TIcon& icon, std::int32_t width, const std::string& customCategoryName,
-                    std::int32_t height) const override;
-};
-const TFilesSearchFrameClass& FilesSearchFrameClass();
+const TCategoryFrameClass& FilesSearchFrameClass();
 
 // Registers the files result item for topic 3 (once, at start-up).
 void RegisterFilesViewItem();

@@ -115,10 +115,6 @@ public:
     void AddArrangeByItems() override;
     std::string ArrangeByWord(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kHistoryTopic;
-        return true;
-    }
     void GetMatchCountFormat(std::string& format) override {
         format = "%.0n matching history item";
     }
@@ -140,23 +136,7 @@ public:
     void LoadSearchButton() override;
 };
 
-class THistorySearchFrameClass : public TResultSearchFrameClass {
-public:
-    THistorySearchFrameClass();
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kHistoryTopic;
-        return true;
-    }
-    std::string ClassName() const override { return "THistorySearchFrm"; }
-    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
-    void GetCategoryName(std::string& name) const override { name = "history"; }
-    void GetTabCaption(std::string& caption) const override { caption = "&History"; }
-    std::int32_t GetTabOrder() const override { return 190; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
-        return false;
-    }
-};
-const THistorySearchFrameClass& HistorySearchFrameClass();
+const TCategoryFrameClass& HistorySearchFrameClass();
 
 // Registers the history result item for topic 5 (once, at start-up).
 void RegisterHistoryViewItem();

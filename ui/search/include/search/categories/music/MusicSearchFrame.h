@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "search/CategoryViewItem.h"
 #include "search/PanelDetailsFrame.h"
 #include "search/PreviewFrame.h"
 #include "search/ResultSearchFrame.h"
@@ -15,6 +16,8 @@
 namespace search::music {
 
 inline constexpr std::int32_t kMusicTopic = 0;
+// The application icon of the category and its items.
+inline constexpr std::int32_t kMusicIcon = 1;
 // Arrange-by codes of the tab.
 enum : std::int32_t {
     kArrangeByFolder = 0,
@@ -27,7 +30,10 @@ enum : std::int32_t {
 // "m:ss" of a duration in seconds; "?:??" for an unknown (negative) one.
 std::string FormatMusicDuration(std::int32_t seconds);
 
-class TMusicViewItem : public TViewItem {
+class TMusicPreviewFrm;
+class TMusicDetailsFrm;
+
+class TMusicViewItem : public TCategoryViewItem<TMusicPreviewFrm, TMusicDetailsFrm, kMusicIcon> {
 public:
     static vcl::TClass StaticClass();
     vcl::TClass ClassType() const override { return StaticClass(); }
@@ -38,9 +44,6 @@ public:
     void GetDetails2(std::string& text) override;
     void LoadFields() override;
     void GetProperties(TItemPropertyList& list) override;
-    bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
-    const TPreviewFrameClass* GetPreviewFrameClass() override;
-    const TDetailsFrameClass* GetDetailsFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
 
@@ -110,10 +113,6 @@ public:
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
     void LoadItemsFields(const std::vector<TViewItem*>& items) override;
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kMusicTopic;
-        return true;
-    }
     void GetDefaultSortField(std::string& name) override { name = "Song"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching music file"; }
     void GetMatchCountFormat2(std::string& format) override {
@@ -163,23 +162,7 @@ private:
     std::int32_t m_dateHeight = 66;
 };
 
-class TMusicSearchFrameClass : public TResultSearchFrameClass {
-public:
-    TMusicSearchFrameClass();
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kMusicTopic;
-        return true;
-    }
-    std::string ClassName() const override { return "TMusicSearchFrm"; }
-    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
-    void GetCategoryName(std::string& name) const override { name = "music"; }
-    void GetTabCaption(std::string& caption) const override { caption = "&Music"; }
-    std::int32_t GetTabOrder() const override { return 140; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
-        return false;
-    }
-};
-const TMusicSearchFrameClass& MusicSearchFrameClass();
+const TCategoryFrameClass& MusicSearchFrameClass();
 
 // Registers the music result item for topic 0 (once, at start-up).
 void RegisterMusicViewItem();

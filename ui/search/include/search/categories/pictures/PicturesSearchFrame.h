@@ -7,16 +7,20 @@
 #include <cstdint>
 #include <string>
 
+#include "search/CategoryViewItem.h"
 #include "search/ItemTableBuilder.h"
 #include "search/OptionsLink.h"
 #include "search/PanelDetailsFrame.h"
 #include "search/ResultSearchFrame.h"
 #include "search/categories/files/FilesSearchFrame.h"
+#include "search/categories/pictures/PicturePreviewFrame.h"
 #include "toolkit/images/Thumbnails.h"
 
 namespace search::pictures {
 
 inline constexpr std::int32_t kPicturesTopic = 1;
+// The application icon of the category and its items.
+inline constexpr std::int32_t kPicturesIcon = 2;
 enum : std::int32_t { kArrangeByFolder = 0, kArrangeByDate = 1 };
 // The entries of the size criterion.
 enum : std::int32_t { kAnySize = 0, kSmallPictures = 1, kMediumPictures = 2, kLargePictures = 3 };
@@ -34,7 +38,10 @@ std::string FormatPictureDimensions(std::int32_t width, std::int32_t height);
 // either side is at most 100 pixels, large when either side exceeds 600.
 std::string AddSizeClause(const std::string& query, std::int32_t entry);
 
-class TPictureViewItem : public TViewItem {
+class TPictureDetailsFrm;
+
+class TPictureViewItem
+    : public TCategoryViewItem<TPicturePreviewFrm, TPictureDetailsFrm, kPicturesIcon> {
 public:
     static vcl::TClass StaticClass();
     vcl::TClass ClassType() const override { return StaticClass(); }
@@ -45,9 +52,6 @@ public:
     void GetDetails2(std::string& text) override { text = PictureSize(); }
     void LoadFields() override;
     void GetProperties(TItemPropertyList& list) override;
-    bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
-    const TPreviewFrameClass* GetPreviewFrameClass() override;
-    const TDetailsFrameClass* GetDetailsFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
     bool ThumbnailReady() const override { return m_thumbnailReady; }
@@ -122,10 +126,6 @@ public:
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
     void LoadItemsFields(const std::vector<TViewItem*>& items) override;
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kPicturesTopic;
-        return true;
-    }
     void GetDefaultSortField(std::string& name) override { name = "PictureName"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching picture"; }
     void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching pictures"; }
@@ -184,18 +184,9 @@ private:
     std::string m_thumbnailUrl;
 };
 
-class TPicturesSearchFrameClass : public TResultSearchFrameClass {
+class TPicturesSearchFrameClass : public TCategoryFrameClass {
 public:
     TPicturesSearchFrameClass();
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kPicturesTopic;
-        return true;
-    }
-    std::string ClassName() const override { return "TPicturesSearchFrm"; }
-    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
-    void GetCategoryName(std::string& name) const override { name = "pictures"; }
-    void GetTabCaption(std::string& caption) const override { caption = "&Pictures"; }
-    std::int32_t GetTabOrder() const override { return 260; }
     bool GetTabIcon(gui::TIcon& icon, std::int32_t width, const std::string& customCategoryName,
                     std::int32_t height) const override;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "search/CategoryViewItem.h"
 #include "search/ItemTableBuilder.h"
 #include "search/OptionsLink.h"
 #include "search/PanelDetailsFrame.h"
@@ -16,6 +17,8 @@
 namespace search::videos {
 
 inline constexpr std::int32_t kVideosTopic = 2;
+// The application icon of the category and its items.
+inline constexpr std::int32_t kVideosIcon = 3;
 enum : std::int32_t { kArrangeByFolder = 0, kArrangeByDate = 1, kArrangeBySize = 18 };
 
 // "m:ss" under an hour, "h:mm:ss" from one on; "n/a" for an unknown (negative) duration.
@@ -23,7 +26,10 @@ std::string FormatVideoDuration(std::int32_t seconds);
 // "WxH"; "n/a" when either is 0 or less.
 std::string FormatVideoDimensions(std::int32_t width, std::int32_t height);
 
-class TVideosViewItem : public TViewItem {
+class TVideoPreviewFrm;
+class TVideoDetailsFrm;
+
+class TVideosViewItem : public TCategoryViewItem<TVideoPreviewFrm, TVideoDetailsFrm, kVideosIcon> {
 public:
     static vcl::TClass StaticClass();
     vcl::TClass ClassType() const override { return StaticClass(); }
@@ -34,9 +40,6 @@ public:
     void GetDetails2(std::string& text) override { text = Duration() + "  -  " + VideoSize(); }
     void LoadFields() override;
     void GetProperties(TItemPropertyList& list) override;
-    bool GetIcon(gui::TIcon& icon, std::int32_t width, std::int32_t height) override;
-    const TPreviewFrameClass* GetPreviewFrameClass() override;
-    const TDetailsFrameClass* GetDetailsFrameClass() override;
     void GetTableDefinition(std::string& text) override;
     void GetActions(TContextualCommanderOperationList& list) override;
 
@@ -99,10 +102,6 @@ public:
     std::int32_t SetArrangeBy(std::int32_t code) override;
     void LoadItemFields(TViewItem& item) override;
     void LoadItemsFields(const std::vector<TViewItem*>& items) override;
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kVideosTopic;
-        return true;
-    }
     void GetDefaultSortField(std::string& name) override { name = "VideoName"; }
     void GetMatchCountFormat(std::string& format) override { format = "%.0n matching video"; }
     void GetMatchCountFormat2(std::string& format) override { format = "%.0n matching videos"; }
@@ -139,23 +138,7 @@ private:
     files::TCriteriaPlace m_datePlace{114, 66};
 };
 
-class TVideosSearchFrameClass : public TResultSearchFrameClass {
-public:
-    TVideosSearchFrameClass();
-    bool GetTopic(std::int32_t& topic) const override {
-        topic = kVideosTopic;
-        return true;
-    }
-    std::string ClassName() const override { return "TVideosSearchFrm"; }
-    std::unique_ptr<TSearchFrm> Create(vcl::TObject* owner) const override;
-    void GetCategoryName(std::string& name) const override { name = "videos"; }
-    void GetTabCaption(std::string& caption) const override { caption = "&Videos"; }
-    std::int32_t GetTabOrder() const override { return 270; }
-    bool GetTabIcon(gui::TIcon&, std::int32_t, const std::string&, std::int32_t) const override {
-        return false;
-    }
-};
-const TVideosSearchFrameClass& VideosSearchFrameClass();
+const TCategoryFrameClass& VideosSearchFrameClass();
 
 // Registers the videos result item for topic 2 (once, at start-up).
 void RegisterVideosViewItem();
