@@ -3,9 +3,9 @@
 # registered with CTest test by test, each named "<executable>.<Suite>.<Test>" so that one
 # folder's tests run alone with `ctest -R "^<executable>\\."`.
 #
-# Every test executable links vrel_test_support (platform/testing): its sanitizer options and
-# environment (TZ=UTC, LC_ALL=C); and vrel_test_headers, the shared test helpers
-# (platform/testing/include/vreltest: the temporary folder, the crash tests' sync hook).
+# Every test executable links vreltest_support (platform/vreltest): its sanitizer options and
+# environment (TZ=UTC, LC_ALL=C); and vreltest_headers, the shared test helpers
+# (platform/vreltest/include/vreltest: the temporary folder, the crash tests' sync hook).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -21,7 +21,7 @@ math(EXPR VREL_QUICK_TEST_TIMEOUT "${VREL_TEST_TIMEOUT} / 3")
 function(vrel_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} vrel_test_support vrel_test_headers GTest::gtest GTest::gmock
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} vreltest_support vreltest_headers GTest::gtest GTest::gmock
                                           GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VREL_TEST_OUTPUT_DIRECTORY}")
     gtest_discover_tests(${name}

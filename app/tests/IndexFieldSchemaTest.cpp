@@ -22,7 +22,7 @@ using namespace IndexEngine;
 class IndexFieldSchemaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_settings = std::make_unique<platformtest::SettingsSandbox>("apptest");
+        m_settings = std::make_unique<vreltest::SettingsSandbox>("apptest");
         m_dir = m_settings->Folder().Path();
         // The index lives in the data folder that the user's settings name.
         FreeAppConfig();
@@ -37,7 +37,7 @@ protected:
         FreeAppConfig();
         m_settings.reset();
     }
-    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
+    std::unique_ptr<vreltest::SettingsSandbox> m_settings;
     std::string m_dir;
 };
 

@@ -27,7 +27,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    platformtest::TempFolder m_scratch{"app-runner"};
+    vreltest::TempFolder m_scratch{"app-runner"};
     std::string m_folder;
 };
 

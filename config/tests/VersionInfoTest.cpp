@@ -55,7 +55,7 @@ TEST(TalvorenVersionInfo, ReadsTheProgramsOwnRecord) {
 
 // A brand's version file beside the program raised EFileVersionInfoNotFound.
 TEST(TalvorenVersionInfo, ABrandsRdlFileIsReadInThePrograms) {
-    const platformtest::TempFolder scratch("versioninfo");
+    const vreltest::TempFolder scratch("versioninfo");
     const std::string& folder = scratch.Path();
     std::filesystem::copy_file(VREL_BRANDING_TESTDATA "/partner.rdl", folder + "/Search.rdl");
     std::ofstream(folder + "/Search") << "a program";

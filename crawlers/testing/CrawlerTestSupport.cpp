@@ -83,7 +83,7 @@ void TTestFilter::AddMusicGenre(const std::string& genre) {
 }
 
 void CrawlerTest::SetUp() {
-    m_settings = std::make_unique<platformtest::SettingsSandbox>("crawlers");
+    m_settings = std::make_unique<vreltest::SettingsSandbox>("crawlers");
     m_root = m_settings->Root();
     m_tree = m_root + "tree/";
     std::filesystem::create_directories(m_tree);

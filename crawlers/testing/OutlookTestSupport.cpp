@@ -51,7 +51,7 @@ void WriteRegistry(platform::registry::HKEY root, const std::string& key, const 
 }  // namespace
 
 void OutlookTest::SetUp() {
-    m_settings = std::make_unique<platformtest::SettingsSandbox>("outlook");
+    m_settings = std::make_unique<vreltest::SettingsSandbox>("outlook");
     m_root = m_settings->Root();
     App::FreeAppConfig();
     platform::SetAnsiCodePageOverride(1252);

@@ -109,9 +109,9 @@ const TestDoc kDocs[] = {
 };
 
 // The copy of the file library that the program's lexicon writes through.
-using platformtest::LexiconFiles;
-using platformtest::LexiconPosix;
-using platformtest::SetLexiconFileSystem;
+using vreltest::LexiconFiles;
+using vreltest::LexiconPosix;
+using vreltest::SetLexiconFileSystem;
 
 // Where a test's index lives: on disk with the tests' lexicon (with its fault controls and
 // hooks) or with the program's lexicon library, or in memory with the program's lexicon (the
@@ -134,7 +134,7 @@ protected:
         if (InMemory()) {
             // The index and its lexicon on one tree in memory, under a path that is the test's
             // folder on disk, which must stay empty.
-            m_memory = std::make_unique<platformtest::MemoryFileEnv>();
+            m_memory = std::make_unique<vreltest::MemoryFileEnv>();
             SetLexiconFileSystem(m_memory.get());
         }
     }
@@ -256,7 +256,7 @@ protected:
         index.Commit();
     }
     TempFolder m_dir;
-    std::unique_ptr<platformtest::MemoryFileEnv> m_memory;
+    std::unique_ptr<vreltest::MemoryFileEnv> m_memory;
 };
 
 struct QueryCase {
@@ -1043,7 +1043,7 @@ bool DesktopIndexTest::ExpectTheShrinksLiveDocuments(TDesktopIndex& index, int c
 // lives.
 class PowerLossFileEnvs {
 public:
-    explicit PowerLossFileEnvs(platformtest::PowerLossState& state)
+    explicit PowerLossFileEnvs(vreltest::PowerLossState& state)
         : m_index(platform::PosixFileEnv(), state), m_lexicon(LexiconPosix(), state) {
         SetLexiconFileSystem(&m_lexicon);
     }
@@ -1051,8 +1051,8 @@ public:
     platform::FileEnv& Index() { return m_index; }
 
 private:
-    platformtest::PowerLossFileEnv m_index;
-    platformtest::PowerLossFileEnv m_lexicon;
+    vreltest::PowerLossFileEnv m_index;
+    vreltest::PowerLossFileEnv m_lexicon;
 };
 
 // The file systems of a child to be killed: over the index's, and in place of the POSIX one in
@@ -1118,20 +1118,20 @@ void DesktopIndexTest::CutAtEveryPoint(TCuts cuts, const std::string& pristine, 
         return;
     }
     // The operation on the power-loss file system, cut at call `cutAt` (0: never); its calls.
-    auto run = [&](int cutAt, platformtest::PowerLossMode mode) {
+    auto run = [&](int cutAt, vreltest::PowerLossMode mode) {
         UseLexicon();
-        platformtest::PowerLossState state(folder);
+        vreltest::PowerLossState state(folder);
         PowerLossFileEnvs envs(state);
         operation(envs.Index(), [&] { state.CutAt(cutAt, mode); });
         return state.Calls();
     };
     restore();
-    const std::string calls = run(0, platformtest::PowerLossMode::kDrop);
+    const std::string calls = run(0, vreltest::PowerLossMode::kDrop);
     ASSERT_GT(std::count(calls.begin(), calls.end(), 's'), 2);
     // Every sync, rename and delete, and every fifth write.
-    const std::vector<int> points = platformtest::CutPoints(calls, 5);
-    for (const platformtest::PowerLossMode mode :
-         {platformtest::PowerLossMode::kDrop, platformtest::PowerLossMode::kTear}) {
+    const std::vector<int> points = vreltest::CutPoints(calls, 5);
+    for (const vreltest::PowerLossMode mode :
+         {vreltest::PowerLossMode::kDrop, vreltest::PowerLossMode::kTear}) {
         bool seen[2] = {false, false};
         for (const int cutAt : points) {
             restore();
@@ -1142,14 +1142,13 @@ void DesktopIndexTest::CutAtEveryPoint(TCuts cuts, const std::string& pristine, 
             }
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status) &&
-                        WEXITSTATUS(status) == platformtest::kPowerLostExitCode)
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == vreltest::kPowerLostExitCode)
                 << cutAt;
             auto index = Open();
             seen[check(*index, cutAt) ? 1 : 0] = true;
         }
-        EXPECT_TRUE(seen[0]) << platformtest::PowerLossModeName(mode);
-        EXPECT_TRUE(seen[1]) << platformtest::PowerLossModeName(mode);
+        EXPECT_TRUE(seen[0]) << vreltest::PowerLossModeName(mode);
+        EXPECT_TRUE(seen[1]) << vreltest::PowerLossModeName(mode);
     }
 }
 

@@ -10,7 +10,7 @@
 namespace IndexEngine::testing {
 
 // The tests' private folder (File() names a file inside it).
-using TempFolder = platformtest::TempFolder;
+using TempFolder = vreltest::TempFolder;
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

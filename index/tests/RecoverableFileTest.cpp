@@ -114,7 +114,7 @@ class IndexFileStreamOnBothTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(IndexFileStreamOnBothTest, CreationModesRefuseWhatTheyMust) {
     TempFolder dir;
-    platformtest::MemoryFileEnv memory;
+    vreltest::MemoryFileEnv memory;
     platform::FileEnv& env =
         GetParam() ? static_cast<platform::FileEnv&>(memory) : platform::PosixFileEnv();
     ASSERT_TRUE(IndexFiles::ForceFolders(env, dir.Path()));

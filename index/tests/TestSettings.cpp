@@ -16,7 +16,7 @@ public:
         platform::SetAnsiCodePageOverride(1252);
         platform::SetShortDateFormatOverride(
             platform::ShortDateFormat{platform::DateOrder::kYearMonthDay, '-'});
-        m_settings = std::make_unique<platformtest::SettingsSandbox>("index-settings");
+        m_settings = std::make_unique<vreltest::SettingsSandbox>("index-settings");
     }
     void TearDown() override {
         App::FreeAppConfig();
@@ -24,7 +24,7 @@ public:
     }
 
 private:
-    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
+    std::unique_ptr<vreltest::SettingsSandbox> m_settings;
 };
 
 [[maybe_unused]] ::testing::Environment* const g_settings =

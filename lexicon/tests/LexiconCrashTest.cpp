@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 const char* const kFiles[] = {"s.ksb", "i.kib", "d.kdb"};
 
-LexiconHandle* Open(Lexicon& api, const platformtest::TempFolder& folder, const std::string& tag) {
+LexiconHandle* Open(Lexicon& api, const vreltest::TempFolder& folder, const std::string& tag) {
     return api.Create((folder / (tag + kFiles[0])).c_str(), (folder / (tag + kFiles[1])).c_str(),
                       (folder / (tag + kFiles[2])).c_str(), 2 * 65536, 2 * 65536, 8 * 65536);
 }
@@ -43,7 +43,7 @@ void AddAll(Lexicon& api, LexiconHandle* handle, int first, int last) {
     }
 }
 
-void Validate(const platformtest::TempFolder& folder, const std::string& tag) {
+void Validate(const vreltest::TempFolder& folder, const std::string& tag) {
     using Payload20 = VrelBTree::BTreeValue;
     VrelBTree::BTreeMap<std::pair<std::int32_t, std::string>, Payload20> strings(
         folder / (tag + kFiles[0]), false, true, 65536, 65536, false, false);
@@ -59,16 +59,16 @@ void Validate(const platformtest::TempFolder& folder, const std::string& tag) {
 // Adds the transaction's entries and commits with the hook; the syncs of each phase.
 std::pair<int, int> RunTransaction(Lexicon& api, LexiconHandle* handle, int killAt) {
     AddAll(api, handle, 1500, 2500);
-    platformtest::KillAtSync::Arm(killAt);
+    vreltest::KillAtSync::Arm(killAt);
     api.PreCommit(handle);
-    const int preCommitSyncs = platformtest::KillAtSync::syncs;
+    const int preCommitSyncs = vreltest::KillAtSync::syncs;
     api.Commit(handle);
-    platformtest::KillAtSync::Disarm();
-    return {preCommitSyncs, platformtest::KillAtSync::syncs};
+    vreltest::KillAtSync::Disarm();
+    return {preCommitSyncs, vreltest::KillAtSync::syncs};
 }
 
 // The lexicon before the crash tests' transaction: entries 0 to 1499, committed; its entries.
-std::vector<std::string> CommitTheFirstEntries(Lexicon& api, const platformtest::TempFolder& folder,
+std::vector<std::string> CommitTheFirstEntries(Lexicon& api, const vreltest::TempFolder& folder,
                                                const std::string& tag) {
     LexiconHandle* handle = Open(api, folder, tag);
     AddAll(api, handle, 0, 1500);
@@ -82,7 +82,7 @@ std::vector<std::string> CommitTheFirstEntries(Lexicon& api, const platformtest:
 TEST(LexiconCrashTest, EveryKilledCommitIsDecidedBeforeOrAfter) {
     Lexicon api(LEXICON_LIBRARY);
     ASSERT_EQ(api.bound, 20);
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::vector<std::string> before = CommitTheFirstEntries(api, folder, "p");
     LexiconHandle* handle = nullptr;
     for (const char* file : kFiles) {
@@ -122,14 +122,14 @@ TEST(LexiconCrashTest, EveryKilledCommitIsDecidedBeforeOrAfter) {
 // what was written but not synced is gone (or torn). After the reopen the lexicon is decided as
 // after a kill: rolled back when power was lost in the pre-commit phase, committed after it;
 // every tree shows the state before or after and validates.
-class LexiconPowerLossTest : public ::testing::TestWithParam<platformtest::PowerLossMode> {};
+class LexiconPowerLossTest : public ::testing::TestWithParam<vreltest::PowerLossMode> {};
 
 TEST_P(LexiconPowerLossTest, EveryCommitCutByPowerLossIsDecidedBeforeOrAfter) {
     Lexicon api(LEXICON_LIBRARY);
     ASSERT_EQ(api.bound, 20);
-    platformtest::TempFolder pristine;
+    vreltest::TempFolder pristine;
     const std::vector<std::string> before = CommitTheFirstEntries(api, pristine, "w");
-    platformtest::TempFolder work;
+    vreltest::TempFolder work;
     auto restore = [&] {
         for (const char* file : kFiles) {
             fs::copy_file(pristine / (std::string("w") + file), work / (std::string("w") + file),
@@ -138,8 +138,8 @@ TEST_P(LexiconPowerLossTest, EveryCommitCutByPowerLossIsDecidedBeforeOrAfter) {
     };
     // Runs the transaction on the power-loss file system, losing power at call `cutAt`.
     auto transaction = [&](int cutAt, int* preCommitCalls) {
-        platformtest::PowerLossState state(work.Path());
-        platformtest::PowerLossFileEnv env(platform::PosixFileEnv(), state);
+        vreltest::PowerLossState state(work.Path());
+        vreltest::PowerLossFileEnv env(platform::PosixFileEnv(), state);
         platform::SetDefaultFileEnv(&env);
         LexiconHandle* lexicon = Open(api, work, "w");
         AddAll(api, lexicon, 1500, 2500);
@@ -170,7 +170,7 @@ TEST_P(LexiconPowerLossTest, EveryCommitCutByPowerLossIsDecidedBeforeOrAfter) {
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == platformtest::kPowerLostExitCode)
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == vreltest::kPowerLostExitCode)
             << cutAt;
         handle = Open(api, work, "w");
         ASSERT_NE(handle, nullptr) << cutAt;
@@ -183,11 +183,9 @@ TEST_P(LexiconPowerLossTest, EveryCommitCutByPowerLossIsDecidedBeforeOrAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LexiconPowerLossTest,
-                         ::testing::Values(platformtest::PowerLossMode::kDrop,
-                                           platformtest::PowerLossMode::kTear),
-                         [](const auto& info) {
-                             return platformtest::PowerLossModeName(info.param);
-                         });
+                         ::testing::Values(vreltest::PowerLossMode::kDrop,
+                                           vreltest::PowerLossMode::kTear),
+                         [](const auto& info) { return vreltest::PowerLossModeName(info.param); });
 
 }  // namespace
 }  // namespace lexicontest

@@ -67,7 +67,7 @@ protected:
     }
 
     static Lexicon api;
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     LexiconHandle* handle = nullptr;
 };
 
@@ -330,7 +330,7 @@ TEST_F(LexiconTest, UpdatesWriteTheEntryTheyBeganOn) {
 TEST_F(LexiconTest, AnUpdateEndedOnAnotherLexiconFindsTheKeyThere) {
     AddString(1, "a", 1);
     AddString(1, "b", 2);
-    platformtest::TempFolder other;
+    vreltest::TempFolder other;
     LexiconHandle* second = api.Create((other / "s.ksb").c_str(), (other / "i.kib").c_str(),
                                        (other / "d.kdb").c_str(), 2 * 65536, 2 * 65536, 8 * 65536);
     ASSERT_NE(second, nullptr);

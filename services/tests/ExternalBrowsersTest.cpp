@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 class ExternalBrowsersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = std::make_unique<platformtest::TempFolder>("browsers-test");
+        m_folder = std::make_unique<vreltest::TempFolder>("browsers-test");
         m_root = m_folder->Path();
         fs::create_directories(m_root + "/bin");
         const char* path = std::getenv("PATH");
@@ -59,7 +59,7 @@ protected:
             << "[Desktop Entry]\nType=Application\nExec=" << exec << "\n";
     }
 
-    std::unique_ptr<platformtest::TempFolder> m_folder;
+    std::unique_ptr<vreltest::TempFolder> m_folder;
     std::string m_root;
     std::string m_savedPath;
     std::vector<std::vector<std::string>> launched;

@@ -43,11 +43,11 @@ protected:
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);  // the tests run as root
         // The settings the frame reads and writes live in a store of the tests' own.
-        Settings() = std::make_unique<platformtest::SettingsSandbox>("web-frame-settings");
+        Settings() = std::make_unique<vreltest::SettingsSandbox>("web-frame-settings");
     }
     static void TearDownTestSuite() { Settings().reset(); }
-    static std::unique_ptr<platformtest::SettingsSandbox>& Settings() {
-        static std::unique_ptr<platformtest::SettingsSandbox> settings;
+    static std::unique_ptr<vreltest::SettingsSandbox>& Settings() {
+        static std::unique_ptr<vreltest::SettingsSandbox> settings;
         return settings;
     }
 
@@ -301,7 +301,7 @@ TEST_F(WebBrowserFrameTest, BlockedPopupsAreCountedInTheUsersSettings) {
 // shows that each is the attack it is.
 TEST_F(WebBrowserFrameTest, APreviewShowsItsOwnDocumentOnly) {
     namespace fs = std::filesystem;
-    const platformtest::TempFolder scratch("web-frame-pages");
+    const vreltest::TempFolder scratch("web-frame-pages");
     const std::string& folder = scratch.Path();
     auto write = [&](const std::string& name, const std::string& text) {
         std::ofstream(folder + "/" + name) << text;
@@ -398,7 +398,7 @@ TEST_F(WebBrowserFrameTest, APreviewShowsItsOwnDocumentOnly) {
 // The file's own pictures and style sheets beside it still show in a confined preview.
 TEST_F(WebBrowserFrameTest, APreviewStillShowsItsOwnPicturesAndStyles) {
     namespace fs = std::filesystem;
-    const platformtest::TempFolder scratch("web-frame-own");
+    const vreltest::TempFolder scratch("web-frame-own");
     const std::string& folder = scratch.Path();
     std::ofstream(folder + "/style.css") << "body { background: #0000ff; }";
     // A 1x1 GIF.
@@ -427,7 +427,7 @@ TEST_F(WebBrowserFrameTest, APreviewStillShowsItsOwnPicturesAndStyles) {
 // program's own pages show no local file but from the folder named for them.
 TEST_F(WebBrowserFrameTest, APreviewShowsNoLocalFileFromOutsideItsFolder) {
     namespace fs = std::filesystem;
-    const platformtest::TempFolder scratch("web-frame-hostile");
+    const vreltest::TempFolder scratch("web-frame-hostile");
     const std::string& root = scratch.Path();
     const std::string outside = root + "/private/";
     const std::string inside = root + "/previewed/";

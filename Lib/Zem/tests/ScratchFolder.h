@@ -18,7 +18,7 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
-    platformtest::TempFolder m_folder{"zem"};
+    vreltest::TempFolder m_folder{"zem"};
     std::string m_path;
 };
 

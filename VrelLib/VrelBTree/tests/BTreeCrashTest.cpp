@@ -52,14 +52,14 @@ void Change(TestTree& tree) {
 int InChild(int killAt, const std::function<void(int)>& work) {
     const pid_t child = ::fork();
     if (child == 0) {
-        platformtest::KillAtSync::syncs = 0;
+        vreltest::KillAtSync::syncs = 0;
         try {
             work(killAt);
         } catch (...) {
             ::_exit(kFailed);
         }
-        platformtest::KillAtSync::Disarm();
-        ::_exit(std::min(platformtest::KillAtSync::syncs, 250));
+        vreltest::KillAtSync::Disarm();
+        ::_exit(std::min(vreltest::KillAtSync::syncs, 250));
     }
     int status = 0;
     if (::waitpid(child, &status, 0) != child) {
@@ -115,7 +115,7 @@ void ExpectSound(const std::string& path, const Outcomes& outcomes, const std::s
 void ExpectRecovers(const std::string& cut, const Outcomes& outcomes, const std::string& where) {
     const std::string work = cut + ".recovering";
     auto open = [&](int killAt) {
-        platformtest::KillAtSync::Arm(killAt);
+        vreltest::KillAtSync::Arm(killAt);
         TestTree tree(work);
     };
     fs::copy_file(cut, work, fs::copy_options::overwrite_existing);
@@ -190,11 +190,11 @@ protected:
     }
     static void CommitKilledAt(const std::string& path, int killAt) {
         TestTree tree(path);
-        platformtest::KillAtSync::Arm(killAt);
+        vreltest::KillAtSync::Arm(killAt);
         tree.Commit();
     }
 
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string pristine = folder / "pristine.bt";
     Content before;
     Content after;
@@ -204,7 +204,7 @@ TEST_F(BTreeCrashTest, EveryKilledCommitRecoversBeforeOrAfter) {
     auto commit = [](const std::string& path, int killAt) {
         TestTree tree(path);
         Change(tree);
-        platformtest::KillAtSync::Arm(killAt);
+        vreltest::KillAtSync::Arm(killAt);
         tree.PreCommit();
         tree.Commit();
     };
@@ -278,7 +278,7 @@ TEST_F(BTreeCrashTest, EveryKilledRollbackRecoversBefore) {
         TestTree tree(path);
         Change(tree);
         tree.PreCommit();
-        platformtest::KillAtSync::Arm(killAt);
+        vreltest::KillAtSync::Arm(killAt);
         tree.Rollback();
     };
     const int syncs = KillAtEverySync(pristine, folder.Path(), rollback, {{before}}, "rollback");
@@ -287,7 +287,7 @@ TEST_F(BTreeCrashTest, EveryKilledRollbackRecoversBefore) {
 
 TEST_F(BTreeCrashTest, EveryKilledCreationStartsAnEmptyTree) {
     auto create = [](const std::string& path, int killAt) {
-        platformtest::KillAtSync::Arm(killAt);
+        vreltest::KillAtSync::Arm(killAt);
         TestTree tree(path);
         tree.Put("a", "b");
         tree.PreCommit();
@@ -327,7 +327,7 @@ TEST_F(BTreeCrashTest, KilledInsideAnOperationThatAddsAnIndexBlock) {
     added.emplace_back(Key(99999), "added");
     auto operation = [](const std::string& path, int killAt) {
         TestTree tree(path);
-        platformtest::KillAtSync::Arm(killAt);
+        vreltest::KillAtSync::Arm(killAt);
         tree.Put(Key(99999), "added");
         tree.PreCommit();
         tree.Commit();
@@ -366,7 +366,7 @@ TEST_F(BTreeCrashTest, KilledAfterEachGrowthRecoversBefore) {
                 }
             }
         }
-        platformtest::KillAtSync::syncs = growths;
+        vreltest::KillAtSync::syncs = growths;
     };
     const std::string work = folder / "grown.bt";
     fs::copy_file(pristine, work);

@@ -55,7 +55,7 @@ bool OpensAndReads(const std::string& path) {
 }
 
 TEST(BTreeDamageTest, WrongVersionAndPageSize) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "v.bt";
     MakeTree(path);
     Patch(path, 0, std::string("\x01\x02\x03\x04", 4));
@@ -70,7 +70,7 @@ TEST(BTreeDamageTest, WrongVersionAndPageSize) {
 }
 
 TEST(BTreeDamageTest, UnfinishedCreationStartsAnew) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "c.bt";
     MakeTree(path);
     Patch(path, 74, std::string(1, '\0'));
@@ -95,7 +95,7 @@ TEST(BTreeDamageTest, ShortFilesStartAnewUnlessTheySayTheyWereCreated) {
         {"two granules, not created", 2 * 65536, false, false},
     };
     for (const Case& c : cases) {
-        platformtest::TempFolder folder;
+        vreltest::TempFolder folder;
         const std::string path = folder / "s.bt";
         {
             std::ofstream file(path, std::ios::binary);
@@ -117,7 +117,7 @@ TEST(BTreeDamageTest, ShortFilesStartAnewUnlessTheySayTheyWereCreated) {
         }
         EXPECT_TRUE(OpensAndReads(path)) << c.name;
     }
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string missing = folder / "missing.bt";
     {
         TestTree tree(missing);
@@ -148,7 +148,7 @@ TEST(BTreeDamageTest, DamagedStructuresAreRefused) {
         {"truncated", 0, ""},
     };
     for (const Damage& damage : damages) {
-        platformtest::TempFolder folder;
+        vreltest::TempFolder folder;
         const std::string path = folder / "d.bt";
         MakeTree(path);
         if (damage.offset == 0) {
@@ -259,7 +259,7 @@ TEST(BTreeDamageTest, ValidateTreeNamesTheDamage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platformtest::TempFolder folder;
+        vreltest::TempFolder folder;
         const std::string path = folder / "m.bt";
         MakeTree(path);
         ASSERT_EQ(ReadU64(path, root(path) + 40) % 256, 0u) << "the root is an inner page";
@@ -279,7 +279,7 @@ TEST(BTreeDamageTest, ValidateTreeNamesTheDamage) {
 TEST(BTreeDamageTest, GarbagePagesNeverCrash) {
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
-        platformtest::TempFolder folder;
+        vreltest::TempFolder folder;
         const std::string path = folder / "g.bt";
         MakeTree(path);
         const std::vector<std::uint64_t> used = UsedPages(path);
@@ -345,7 +345,7 @@ bool WalkIsRefused(TestTree& tree, const std::string& key, bool forwards, unsign
 // itself) end a walk with the damaged-file error, in steps bounded by the file's pages, never in
 // a walk that does not end.
 TEST(BTreeDamageTest, SiblingLinksThatGoRoundAreRefused) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "r.bt";
     MakeTree(path);
     const std::vector<std::uint64_t> leaves = Leaves(path);
@@ -385,7 +385,7 @@ TEST(BTreeDamageTest, SiblingLinksThatGoRoundAreRefused) {
 // A child link to a page number that the committed tree does not use is refused: such a page
 // has no copy in the file to read.
 TEST(BTreeDamageTest, LinkToAFreePageNumberIsRefused) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "f.bt";
     {
         MakeTree(path);
@@ -413,7 +413,7 @@ TEST(BTreeDamageTest, LinkToAFreePageNumberIsRefused) {
 // Records that share their bytes, so that reading each would take more than the page holds, are
 // refused when the page is first read.
 TEST(BTreeDamageTest, RecordsLargerTogetherThanThePageAreRefused) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "s.bt";
     MakeTree(path);
     const std::uint64_t page = Leaves(path)[0];

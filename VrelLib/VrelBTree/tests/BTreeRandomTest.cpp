@@ -33,7 +33,7 @@ std::string RandomKey(int number) {
 }
 
 TEST(BTreeRandomTest, MatchesAMapThroughSplitsBorrowingAndMerging) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "random.bt";
     std::mt19937 random(20240611);
     std::map<std::string, std::string> model;
@@ -264,7 +264,7 @@ std::string BigEndian(std::uint32_t number) {
 // Fixed-length keys and values, as the integer and date maps store them: thousands of records a
 // page, so that splits, borrowing and merges happen at the leaves of a wide tree.
 TEST(BTreeRandomTest, FixedLengthTreeMatchesAMap) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     ModelRun run;
     run.options.fixedKey = true;
     run.options.keyLength = 4;
@@ -279,7 +279,7 @@ TEST(BTreeRandomTest, FixedLengthTreeMatchesAMap) {
 // Duplicates: few distinct keys, each with many records of long values, so that the records
 // of one key span several pages and the bounds fall inside runs of equal keys.
 TEST(BTreeRandomTest, TreeWithDuplicatesMatchesAMultimap) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     ModelRun run;
     run.options.duplicates = true;
     run.operations = kOperations / 2;
@@ -303,7 +303,7 @@ namespace {
 // Short records whose leaf splits push long separators into inner pages that have room for a
 // short key only: the parent is split before it takes the separator.
 TEST(BTreeRandomTest, LongSeparatorsSplitFullParents) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     TestTree tree(folder / "long.bt");
     std::mt19937 random(5);
     std::map<std::string, std::string> model;
@@ -361,7 +361,7 @@ VrelBTree::BTreeValue Payload(int number) {
 }
 
 TEST(BTreeRandomTest, FieldTextMapMatchesAMapWhileItsPagesChange) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "fields.bt";
     std::mt19937 random(51);
     std::map<FieldText, int> model;

@@ -38,7 +38,7 @@ std::uint64_t ReadU64(const std::string& path, std::size_t offset) {
 }
 
 TEST(BTreeTest, NewFileHasTheDocumentedLayout) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "new.bt";
     {
         TestTree tree(path);
@@ -60,7 +60,7 @@ TEST(BTreeTest, NewFileHasTheDocumentedLayout) {
 }
 
 TEST(BTreeTest, RefusesAnotherPageSizeWithoutCreatingTheFile) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "p.bt";
     struct Wrong : VrelBTree::BTree {
         explicit Wrong(const std::string& p)
@@ -78,7 +78,7 @@ TEST(BTreeTest, RefusesAnotherPageSizeWithoutCreatingTheFile) {
 }
 
 TEST(BTreeTest, InsertFindUpdateEraseAcrossSplits) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     TestTree tree(folder / "t.bt");
     const int count = 5000;
     for (int i = 0; i < count; ++i) {
@@ -115,7 +115,7 @@ TEST(BTreeTest, InsertFindUpdateEraseAcrossSplits) {
 }
 
 TEST(BTreeTest, BoundsAndIterators) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     TestTree tree(folder / "b.bt");
     for (int i = 0; i < 3000; i += 10) {
         tree.Put(Key(i), std::string(1000, 'v'));  // some 60 records a page
@@ -148,7 +148,7 @@ TEST(BTreeTest, BoundsAndIterators) {
 }
 
 TEST(BTreeTest, DuplicatesAreFoundAndErasedTogether) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     Options options;
     options.duplicates = true;
     TestTree tree(folder / "d.bt", options);
@@ -167,7 +167,7 @@ TEST(BTreeTest, DuplicatesAreFoundAndErasedTogether) {
 }
 
 TEST(BTreeTest, FixedLengthsAreEnforced) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     Options options;
     options.fixedKey = true;
     options.keyLength = 8;
@@ -190,7 +190,7 @@ TEST(BTreeTest, FixedLengthsAreEnforced) {
 }
 
 TEST(BTreeTest, RecordSizeLimit) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     TestTree tree(folder / "r.bt");
     EXPECT_TRUE(tree.Put("k", std::string(13085 - 1, 'x')));
     EXPECT_THROW(tree.Put("k2", std::string(13085 - 1, 'x')),
@@ -208,7 +208,7 @@ TEST(BTreeTest, RecordSizeLimit) {
 }
 
 TEST(BTreeTest, ReadOnlyTreesRefuseChanges) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "ro.bt";
     {
         TestTree tree(path);
@@ -237,7 +237,7 @@ TEST(BTreeTest, ReadOnlyTreesRefuseChanges) {
 }
 
 TEST(BTreeTest, SecondWriterOfOneFileIsRefused) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "w.bt";
     TestTree first(path);
     first.Put("a", "1");
@@ -247,7 +247,7 @@ TEST(BTreeTest, SecondWriterOfOneFileIsRefused) {
 }
 
 TEST(BTreeTest, TransactionsCommitAndRollBack) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "tx.bt";
     {
         TestTree tree(path);
@@ -294,7 +294,7 @@ TEST(BTreeTest, TransactionsCommitAndRollBack) {
 // rewrite lands in the transaction's copy of the page, so a rollback brings back the committed
 // values and a commit keeps the new ones, across a tree of many pages.
 TEST(BTreeTest, SameLengthUpdatesRollBackAndCommitLikeAnyOther) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "same.bt";
     const int count = 4000;  // some 30 leaves
     auto value = [](int i, int round) { return Key(i * 31 + round, 20); };
@@ -390,7 +390,7 @@ TEST(BTreeTest, RollbackAfterOpeningUndoesExactlyWhatIsPending) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platformtest::TempFolder folder;
+        vreltest::TempFolder folder;
         const std::string path = folder / "rb.bt";
         {
             TestTree tree(path);
@@ -449,7 +449,7 @@ struct Fault {
 // A flush of a commit that fails (msync reports a write error) stops the tree: nothing more
 // is written until the file is opened again, which shows the state before or after.
 TEST(BTreeTest, FailedFlushOfACommitIsStickyUntilReopened) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "flush.bt";
     for (const int failAt : {1, 2, 3}) {
         fs::remove(path);
@@ -485,7 +485,7 @@ TEST(BTreeTest, FailedFlushOfACommitIsStickyUntilReopened) {
 // A new file's name reaches the disk with its folder: a folder that cannot be synced fails
 // the creation; opening an existing file does not sync the folder.
 TEST(BTreeTest, NewFileIsSyncedWithItsFolder) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "new.bt";
     { TestTree tree(path); }
     platform::SetFolderFlushFault(EIO);
@@ -496,7 +496,7 @@ TEST(BTreeTest, NewFileIsSyncedWithItsFolder) {
 }
 
 TEST(BTreeTest, FreedPageNumbersAreReusedAfterTheCommit) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "reuse.bt";
     TestTree tree(path);
     for (int i = 0; i < 2000; ++i) {
@@ -521,7 +521,7 @@ TEST(BTreeTest, FreedPageNumbersAreReusedAfterTheCommit) {
 }
 
 TEST(BTreeTest, TheFileGrowsAndCacheOperationsNest) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     TestTree tree(folder / "g.bt");
     EXPECT_EQ(tree.Add(), 1);
     EXPECT_EQ(tree.Add(), 2);

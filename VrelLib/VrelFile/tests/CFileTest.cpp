@@ -22,7 +22,7 @@ void MakeFile(const std::string& path, std::size_t size) {
 }
 
 TEST(CFileTest, OpenModes) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "f.bin";
     File file(path, File::NORMAL, true, false);
     try {
@@ -48,7 +48,7 @@ TEST(CFileTest, OpenModes) {
 }
 
 TEST(CFileTest, SecondWriterGetsASharingViolation) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "s.bin";
     File first(path, File::NORMAL, true, false);
     first.Open(File::READ_WRITE);
@@ -64,7 +64,7 @@ TEST(CFileTest, SecondWriterGetsASharingViolation) {
 }
 
 TEST(CFileTest, SeekRulesAndCountedSize) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "k.bin";
     MakeFile(path, 100);
     File file(path, File::NORMAL, true, false);
@@ -87,7 +87,7 @@ TEST(CFileTest, SeekRulesAndCountedSize) {
 }
 
 TEST(CFileTest, SetSizeExtendAndDelete) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "z.bin";
     MakeFile(path, 100);
     File file(path, File::NORMAL, false, false);

@@ -113,7 +113,7 @@ TEST(CraftedDocumentTest, PropertySetsAreReadWithinTheirSize) {
 }
 
 TEST(CraftedDocumentTest, CompoundDocumentsAreReadWithinTheirSize) {
-    platformtest::TempFolder temp;
+    vreltest::TempFolder temp;
     for (const char* name : {"crafted-shared-stream.doc", "crafted-shared-children.doc"}) {
         const Reading reading = ReadDocumentProperties(Corpus(name), temp.Path());
         ExpectBounded(reading, name);
@@ -137,7 +137,7 @@ TEST(CraftedDocumentTest, StoragesOpenedOneByOneAreListedWithinTheDocumentsSize)
         entries.emplace_back(name, 1, oletest::kNone, i < kStorages ? i + 1 : oletest::kNone, 1);
     }
     const std::string bytes = oletest::Build(entries, 12);
-    platformtest::TempFolder temp;
+    vreltest::TempFolder temp;
     VrelFile::StaticMemoryBuffer source(bytes.data(), static_cast<unsigned>(bytes.size()));
     std::uint64_t listed = 0;
     bool refused = false;
@@ -180,7 +180,7 @@ TEST(CraftedDocumentTest, StreamsThatShareAChainAreReadWithinTheDocumentsSize) {
         const std::size_t at = oletest::EntryOffset(i, 4096);
         bytes.replace(at + 116, 8, bytes, first + 116, 8);
     }
-    platformtest::TempFolder temp;
+    vreltest::TempFolder temp;
     VrelFile::StaticMemoryBuffer source(bytes.data(), static_cast<unsigned>(bytes.size()));
     CountingBuf counted(source);
     bool refused = false;
@@ -213,7 +213,7 @@ TEST(CraftedDocumentTest, JoinedVectorTextIsCutAtTwoUnitsPerByte) {
 
 // Real documents are read whole, once.
 TEST(CraftedDocumentTest, OfficeDocumentsReadTheirBytesOnce) {
-    platformtest::TempFolder temp;
+    vreltest::TempFolder temp;
     for (const char* name : {"properties.doc", "properties.xls", "properties.ppt"}) {
         const Reading reading = ReadDocumentProperties(oletest::OfficeFixture(name), temp.Path());
         EXPECT_LE(reading.read, reading.size) << name;

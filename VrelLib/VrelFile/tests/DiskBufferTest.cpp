@@ -84,7 +84,7 @@ unsigned CounterOf(const std::string& name) {
 }
 
 TEST(DiskBufferTest, ContentWithinTheWindowNeverCreatesAFile) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     VrelFile::DiskBuffer buffer(folder.Path(), 64, 1000);
     const std::string text = Pattern(999, 1);
     buffer.Write(text.data(), 999);
@@ -102,7 +102,7 @@ TEST(DiskBufferTest, ContentWithinTheWindowNeverCreatesAFile) {
 }
 
 TEST(DiskBufferTest, WithoutAWindowEveryPutGoesToTheFile) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     VrelFile::DiskBuffer buffer(folder.Path(), 0, 0);
     buffer.Write("abc", 3);
     ASSERT_EQ(OpenTemps(folder.Path()).size(), 1u);
@@ -112,7 +112,7 @@ TEST(DiskBufferTest, WithoutAWindowEveryPutGoesToTheFile) {
 
 // Random puts, gets and seeks checked against a string holding the same content.
 TEST(DiskBufferTest, MixedAccessesMatchAModelAcrossWindowMoves) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     for (unsigned window : {0u, 1u, 100u, 4096u}) {
         VrelFile::DiskBuffer buffer(folder.Path(), 128, window);
         std::string model;
@@ -144,7 +144,7 @@ TEST(DiskBufferTest, MixedAccessesMatchAModelAcrossWindowMoves) {
 }
 
 TEST(DiskBufferTest, ClearDeletesTheFileAndTheNextOneTakesANewName) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     VrelFile::DiskBuffer buffer(folder.Path(), 0, 16);
     const std::string text = Pattern(100, 3);
     buffer.Write(text.data(), 100);
@@ -163,7 +163,7 @@ TEST(DiskBufferTest, ClearDeletesTheFileAndTheNextOneTakesANewName) {
 }
 
 TEST(DiskBufferTest, TheFileGoesWithTheBufferAndIsPrivate) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     {
         VrelFile::DiskBuffer one(folder.Path(), 0, 0);
         VrelFile::DiskBuffer two(folder.Path(), 0, 0);
@@ -182,7 +182,7 @@ TEST(DiskBufferTest, TheFileGoesWithTheBufferAndIsPrivate) {
 // A name taken in the folder, by a link or a left-over file, is passed over: the buffer never
 // writes through a link someone planted under its next name.
 TEST(DiskBufferTest, ANameTakenByALinkIsPassedOver) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     VrelFile::DiskBuffer probe(folder.Path(), 0, 0);
     probe.Write("p", 1);
     const unsigned taken = CounterOf(OpenTemps(folder.Path())[0]) + 1;
@@ -202,7 +202,7 @@ TEST(DiskBufferTest, ANameTakenByALinkIsPassedOver) {
 // The file has no name in its folder once created: a process killed while it holds one
 // leaves nothing behind.
 TEST(DiskBufferTest, AKilledProcessLeavesNoFile) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const pid_t child = ::fork();
     if (child == 0) {
         VrelFile::DiskBuffer buffer(folder.Path(), 0, 0);
@@ -233,7 +233,7 @@ TEST(DiskBufferTest, AnEmptyFolderMeansThePrivateTemporaryFolder) {
 
 // A failing file step leaves the positions where the steps before it put them.
 TEST(DiskBufferTest, AMissingFolderFailsAtTheFirstFileStep) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     VrelFile::DiskBuffer direct(folder / "missing", 0, 0);
     EXPECT_THROW(direct.Write("1234", 4), VrelFile::FileCannotOpenException);
     EXPECT_EQ(direct.TellP(), 0u);
@@ -251,7 +251,7 @@ TEST(DiskBufferTest, AMissingFolderFailsAtTheFirstFileStep) {
 }
 
 TEST(DiskBufferTest, SeeksOutsideTheContentAreRefused) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     VrelFile::DiskBuffer buffer(folder.Path(), 0, 8);
     buffer.Write("12345", 5);
     EXPECT_THROW(buffer.SeekG(6, Buf::Begin, Buf::Forward), VrelFile::SeekOutOfRangeException);
@@ -262,7 +262,7 @@ TEST(DiskBufferTest, SeeksOutsideTheContentAreRefused) {
 }
 
 TEST(DiskBufferTest, ClearEndCutsTheContentInTheWindowAndInTheFile) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     for (unsigned window : {0u, 10u, 1000u}) {
         VrelFile::DiskBuffer buffer(folder.Path(), 0, window);
         const std::string text = Pattern(300, 5);

@@ -23,7 +23,7 @@ TEST(FuzzCorpusTest, EveryCommittedInputReadsWithoutAFault) {
     for (const char* fixture : {"properties.doc", "properties.xls", "properties.ppt"}) {
         inputs.push_back(std::string(VREL_FILE_TESTDATA) + "/office/" + fixture);
     }
-    platformtest::TempFolder temp;
+    vreltest::TempFolder temp;
     for (const auto& path : inputs) {
         const std::string bytes = oletest::ReadFile(path);
         SCOPED_TRACE(path);

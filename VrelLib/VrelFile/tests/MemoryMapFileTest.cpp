@@ -15,7 +15,7 @@ namespace VrelFile {
 namespace {
 
 TEST(MemoryMapFileTest, NewFileIsOneUnitAndViewsAreKept) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "m.bin";
     MemoryMapFile file(path);
     file.Open(MemoryMapFile::CREATE);
@@ -49,7 +49,7 @@ TEST(MemoryMapFileTest, NewFileIsOneUnitAndViewsAreKept) {
 // A growth keeps the mapped views where they are, and what is written through them reaches the
 // file; a cut unmaps every view.
 TEST(MemoryMapFileTest, AGrowthKeepsTheViewsAndACutUnmapsThem) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "g.bin";
     MemoryMapFile file(path);
     file.Open(MemoryMapFile::CREATE);
@@ -77,7 +77,7 @@ TEST(MemoryMapFileTest, AGrowthKeepsTheViewsAndACutUnmapsThem) {
 // A flush that fails is reported, and every later flush fails too until the file is closed:
 // the kernel would not report the lost pages again.
 TEST(MemoryMapFileTest, FailedFlushIsReportedAndSticky) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     VrelFile::MemoryMapFile file(folder / "f.bin");
     file.Open(VrelFile::MemoryMapFile::CREATE);
     std::memset(file.GetView(0, 0), 'a', 100);
@@ -104,7 +104,7 @@ TEST(MemoryMapFileTest, FailedFlushIsReportedAndSticky) {
 }
 
 TEST(MemoryMapFileTest, SecondWriterIsRefused) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "w.bin";
     MemoryMapFile first(path);
     first.Open(MemoryMapFile::READ_WRITE);
@@ -116,7 +116,7 @@ TEST(MemoryMapFileTest, SecondWriterIsRefused) {
 // A read-only mapping of a file shorter than one unit used to fail, or to map past the end of
 // the file (a fault on first touch): it maps exactly the file.
 TEST(MemoryMapFileTest, ReadOnlyShortFileMapsExactlyTheFile) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "short.bin";
     std::ofstream(path, std::ios::binary) << std::string(100, 'r');
     MemoryMapFile file(path);
@@ -130,7 +130,7 @@ TEST(MemoryMapFileTest, ReadOnlyShortFileMapsExactlyTheFile) {
 }
 
 TEST(MemoryMapFileTest, DeleteRemovesTheFileOrOnlyCloses) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "d.bin";
     MemoryMapFile file(path);
     file.Open(MemoryMapFile::CREATE);

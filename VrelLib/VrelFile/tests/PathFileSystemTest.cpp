@@ -24,7 +24,7 @@ std::vector<std::string> Names(const std::vector<Path>& paths) {
 }
 
 TEST(PathFileSystemTest, ListingsCarryTheFactsOfTheirEntries) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     std::ofstream(folder / "b.txt") << "12";
     std::ofstream(folder / "a.log") << "1";
     fs::create_directory(folder / "sub");
@@ -50,7 +50,7 @@ TEST(PathFileSystemTest, ListingsCarryTheFactsOfTheirEntries) {
 }
 
 TEST(PathFileSystemTest, CreateDirAndCreateFile) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     Path deep(folder / "a/b/c");
     deep.CreateDir();
     EXPECT_TRUE(fs::is_directory(folder / "a/b/c"));
@@ -69,7 +69,7 @@ TEST(PathFileSystemTest, CreateDirAndCreateFile) {
 }
 
 TEST(PathFileSystemTest, DeleteRespectsReadOnlyUnlessForced) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     std::ofstream(folder / "ro") << "x";
     fs::permissions(folder / "ro", fs::perms::owner_read, fs::perm_options::replace);
     Path readOnly(folder / "ro");
@@ -90,7 +90,7 @@ TEST(PathFileSystemTest, DeleteRespectsReadOnlyUnlessForced) {
 
 // A recursive delete used to follow a link to a folder and empty the folder it points to.
 TEST(PathFileSystemTest, RecursiveDeleteRemovesLinksWithoutFollowingThem) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     fs::create_directories(folder / "keep");
     std::ofstream(folder / "keep/precious") << "x";
     fs::create_directories(folder / "tree");
@@ -102,7 +102,7 @@ TEST(PathFileSystemTest, RecursiveDeleteRemovesLinksWithoutFollowingThem) {
 }
 
 TEST(PathFileSystemTest, CopyMoveRenameAndDiskSpace) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     std::ofstream(folder / "a") << "data";
     Path a(folder / "a");
     a.Copy(folder / "b", false);

@@ -93,7 +93,7 @@ TEST(PathTest, ChangeExtension) {
 }
 
 TEST(PathTest, FileFactsAreCachedUntilCleared) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     Path path(folder / "f.txt");
     EXPECT_FALSE(path.Exists());
     EXPECT_FALSE(path.IsDirectory());

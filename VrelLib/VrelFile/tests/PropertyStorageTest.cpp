@@ -63,7 +63,7 @@ std::string Recorded(const Vrel::Variant& value, int type) {
 }
 
 TEST(PropertyStorageTest, OfficeDocumentsReadAsOlefileReadsThem) {
-    platformtest::TempFolder temp;
+    vreltest::TempFolder temp;
     for (const char* fixture : {"properties.doc", "properties.xls", "properties.ppt"}) {
         const std::string bytes = oletest::OfficeFixture(fixture);
         MemoryBuffer document(bytes.data(), static_cast<unsigned>(bytes.size()), 65536);

@@ -53,7 +53,7 @@ std::u16string Names(const std::vector<Storage::Item>& items) {
 
 class RootStorageTest : public ::testing::Test {
 protected:
-    platformtest::TempFolder m_temp;
+    vreltest::TempFolder m_temp;
 };
 
 TEST_F(RootStorageTest, OfficeDocumentsListAndReadWhatOlefileReads) {

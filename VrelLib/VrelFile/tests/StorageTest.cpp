@@ -36,7 +36,7 @@ protected:
                                   {u"Leaf", 2, kNone, kNone, kNone, "leaf"}})),
           m_source(m_bytes.data(), static_cast<unsigned>(m_bytes.size()), 4096) {}
 
-    platformtest::TempFolder m_temp;
+    vreltest::TempFolder m_temp;
     std::string m_bytes;
     MemoryBuffer m_source;
 };
@@ -129,7 +129,7 @@ protected:
                                {u"Loop", 1, kNone, kNone, 1}});
     }
 
-    platformtest::TempFolder m_temp;
+    vreltest::TempFolder m_temp;
 };
 
 TEST_F(StoragePropertiesTest, TheNearestPropertySetWins) {

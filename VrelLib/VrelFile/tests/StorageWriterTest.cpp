@@ -74,7 +74,7 @@ TEST(StorageWriterTest, AWrittenDocumentOpensWithItsMembersAndClass) {
     const std::uint32_t directory = U32(bytes, 48);
     EXPECT_EQ(std::memcmp(bytes.data() + (directory + 1) * 512 + 80, clsid, 16), 0);
 
-    platformtest::TempFolder temp;
+    vreltest::TempFolder temp;
     MemoryBuffer source(bytes.data(), static_cast<unsigned>(bytes.size()), 4096);
     Storage root(temp.Path(), source);
     EXPECT_EQ(root.Streams().size(), 4u);
@@ -109,7 +109,7 @@ TEST(StorageWriterTest, ManySiblingsAndALargeDocumentAreAllFound) {
     const std::string bytes = Written(writer);
     EXPECT_EQ(U32(bytes, 72), 1u);  // DIFAT sectors
 
-    platformtest::TempFolder temp;
+    vreltest::TempFolder temp;
     MemoryBuffer source(bytes.data(), static_cast<unsigned>(bytes.size()), 65536);
     Storage root(temp.Path(), source);
     EXPECT_EQ(root.Streams().size(), names.size() + 1);

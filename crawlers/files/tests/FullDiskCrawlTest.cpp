@@ -26,9 +26,9 @@ constexpr int kFiles = 1000;
 // adds that fail take back those since the last commit.
 constexpr int kFilledAfter = 450;
 
-using platformtest::LexiconFiles;
-using platformtest::LexiconPosix;
-using platformtest::SetLexiconFileSystem;
+using vreltest::LexiconFiles;
+using vreltest::LexiconPosix;
+using vreltest::SetLexiconFileSystem;
 
 class FullDiskCrawlTest : public CrawlerTest {
 protected:
@@ -39,9 +39,9 @@ protected:
         // The index again, on the file system that can fill (its lexicon's files too).
         m_index.reset();
         ASSERT_NE(LexiconFiles(), nullptr);
-        state = std::make_unique<platformtest::PowerLossState>(m_root);
-        files = std::make_unique<platformtest::PowerLossFileEnv>(platform::PosixFileEnv(), *state);
-        lexiconFiles = std::make_unique<platformtest::PowerLossFileEnv>(LexiconPosix(), *state);
+        state = std::make_unique<vreltest::PowerLossState>(m_root);
+        files = std::make_unique<vreltest::PowerLossFileEnv>(platform::PosixFileEnv(), *state);
+        lexiconFiles = std::make_unique<vreltest::PowerLossFileEnv>(LexiconPosix(), *state);
         SetLexiconFileSystem(lexiconFiles.get());
         m_index = std::make_unique<TDesktopIndex>(*files, m_root + "index/", Schema(), 0);
         TDesktopIndex* index = m_index.get();
@@ -121,9 +121,9 @@ protected:
     platform::TFakeClock clock;
     platform::TMainLoop loop{clock};
     TDefaultIndexingSettings settings;
-    std::unique_ptr<platformtest::PowerLossState> state;
-    std::unique_ptr<platformtest::PowerLossFileEnv> files;
-    std::unique_ptr<platformtest::PowerLossFileEnv> lexiconFiles;
+    std::unique_ptr<vreltest::PowerLossState> state;
+    std::unique_ptr<vreltest::PowerLossFileEnv> files;
+    std::unique_ptr<vreltest::PowerLossFileEnv> lexiconFiles;
     std::unique_ptr<TDesktopIndexQueueTarget> target;
     std::unique_ptr<TExecutionQueuePausedLowDiskSpace> lowDisk;
     TExecutionQueue* queue = nullptr;

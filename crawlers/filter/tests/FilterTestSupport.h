@@ -25,7 +25,7 @@ namespace FilterTest {
 class FilterWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = std::make_unique<platformtest::TempFolder>("filter");
+        m_folder = std::make_unique<vreltest::TempFolder>("filter");
         m_root = m_folder->Path() + "/";
         m_home = m_root + "home/";
         for (const char* folder : {"Desktop", "Documents", "Music", "Pictures", "Videos",
@@ -73,7 +73,7 @@ protected:
         registry.WriteString(name, value);
     }
 
-    std::unique_ptr<platformtest::TempFolder> m_folder;
+    std::unique_ptr<vreltest::TempFolder> m_folder;
     std::string m_root;
     std::string m_home;
 };

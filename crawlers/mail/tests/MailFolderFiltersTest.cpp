@@ -115,11 +115,11 @@ TEST(MailFolderFiltersTest, DamagedStreamsRaiseReadErrors) {
 class MailFolderFilterSettingsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Settings() = std::make_unique<platformtest::SettingsSandbox>("mail-filters");
+        Settings() = std::make_unique<vreltest::SettingsSandbox>("mail-filters");
     }
     static void TearDownTestSuite() { Settings().reset(); }
-    static std::unique_ptr<platformtest::SettingsSandbox>& Settings() {
-        static std::unique_ptr<platformtest::SettingsSandbox> settings;
+    static std::unique_ptr<vreltest::SettingsSandbox>& Settings() {
+        static std::unique_ptr<vreltest::SettingsSandbox> settings;
         return settings;
     }
 };

@@ -20,7 +20,7 @@ namespace reg = platform::registry;
 class MailSourceChecksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_settings = std::make_unique<platformtest::SettingsSandbox>("mail-checks");
+        m_settings = std::make_unique<vreltest::SettingsSandbox>("mail-checks");
         m_root = m_settings->Root();
     }
     void TearDown() override { m_settings.reset(); }
@@ -42,7 +42,7 @@ protected:
         }
     }
 
-    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
+    std::unique_ptr<vreltest::SettingsSandbox> m_settings;
     std::string m_root;
 };
 

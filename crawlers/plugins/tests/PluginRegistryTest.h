@@ -14,12 +14,12 @@ namespace crawlers::plugins::testing {
 class PluginRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_settings = std::make_unique<platformtest::SettingsSandbox>("plugins");
+        m_settings = std::make_unique<vreltest::SettingsSandbox>("plugins");
         m_folder = m_settings->Root();
     }
     void TearDown() override { m_settings.reset(); }
 
-    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
+    std::unique_ptr<vreltest::SettingsSandbox> m_settings;
     std::string m_folder;  // with its trailing "/"
 };
 

@@ -272,7 +272,7 @@ TEST(QueueCrashTest, KilledAnywhereTheWorkListResumesWithNothingLost) {
 // every fifth write: what was not synced is gone, or torn at a sector boundary, and the work
 // list still resumes with nothing lost.
 TEST(QueueCrashTest, PowerLostAnywhereTheWorkListResumesWithNothingLost) {
-    using platformtest::PowerLossMode;
+    using vreltest::PowerLossMode;
     RegisterTestOperations();
     TScratchFolder scratch("power");
     const std::string clean = scratch.Path() + "clean/";
@@ -280,8 +280,8 @@ TEST(QueueCrashTest, PowerLostAnywhereTheWorkListResumesWithNothingLost) {
     SeedQueue(clean);
     std::string calls;
     {
-        platformtest::PowerLossState state(clean);
-        platformtest::PowerLossFileEnv files(platform::PosixFileEnv(), state);
+        vreltest::PowerLossState state(clean);
+        vreltest::PowerLossFileEnv files(platform::PosixFileEnv(), state);
         state.CutAt(0, PowerLossMode::kDrop);
         RunQueue(clean, clean + "log.txt", files);
         calls = state.Calls();
@@ -291,27 +291,25 @@ TEST(QueueCrashTest, PowerLostAnywhereTheWorkListResumesWithNothingLost) {
     // Each commit syncs the index's file and the queue file, and their folder.
     ASSERT_GE(std::count(calls.begin(), calls.end(), 's'), 4) << calls;
     ASSERT_GE(std::count(calls.begin(), calls.end(), 'f'), 4) << calls;
-    const std::vector<int> cuts = platformtest::CutPoints(calls, 5);
+    const std::vector<int> cuts = vreltest::CutPoints(calls, 5);
     for (const PowerLossMode mode : {PowerLossMode::kDrop, PowerLossMode::kTear}) {
         for (const int cutAt : cuts) {
-            SCOPED_TRACE(platformtest::PowerLossModeName(mode) + " at call " +
-                         std::to_string(cutAt));
-            const std::string folder = scratch.Path() + platformtest::PowerLossModeName(mode) +
-                                       std::to_string(cutAt) + "/";
+            SCOPED_TRACE(vreltest::PowerLossModeName(mode) + " at call " + std::to_string(cutAt));
+            const std::string folder =
+                scratch.Path() + vreltest::PowerLossModeName(mode) + std::to_string(cutAt) + "/";
             std::filesystem::create_directories(folder);
             SeedQueue(folder);
             const pid_t child = ::fork();
             if (child == 0) {
-                platformtest::PowerLossState state(folder);
-                platformtest::PowerLossFileEnv files(platform::PosixFileEnv(), state);
+                vreltest::PowerLossState state(folder);
+                vreltest::PowerLossFileEnv files(platform::PosixFileEnv(), state);
                 state.CutAt(cutAt, mode);
                 RunQueue(folder, folder + "log1.txt", files);
                 ::_exit(0);
             }
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status) &&
-                        WEXITSTATUS(status) == platformtest::kPowerLostExitCode)
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == vreltest::kPowerLostExitCode)
                 << status;
             const std::set<std::string> committedAtCut = CommittedNames(folder);
             ASSERT_EQ(RunChild(folder, 0, folder + "log2.txt"), 0);

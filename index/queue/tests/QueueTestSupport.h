@@ -137,7 +137,7 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
-    platformtest::TempFolder m_folder;
+    vreltest::TempFolder m_folder;
     std::string m_path;
 };
 

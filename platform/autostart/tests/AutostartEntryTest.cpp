@@ -16,7 +16,7 @@ namespace {
 class AutostartEntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = std::make_unique<platformtest::TempFolder>("autostart");
+        m_folder = std::make_unique<vreltest::TempFolder>("autostart");
         m_root = m_folder->Path() + "/";
         ::setenv("XDG_CONFIG_HOME", (m_root + "user").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (m_root + "system:/etc/xdg").c_str(), 1);
@@ -30,7 +30,7 @@ protected:
         std::ifstream file(path);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
-    std::unique_ptr<platformtest::TempFolder> m_folder;
+    std::unique_ptr<vreltest::TempFolder> m_folder;
     std::string m_root;
 };
 

@@ -17,7 +17,7 @@ namespace platform {
 namespace {
 
 TEST(FileMappingTest, WritableMappingGrowsTheFileAndWritesReachIt) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "m.bin";
     HANDLE file = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -45,7 +45,7 @@ TEST(FileMappingTest, WritableMappingGrowsTheFileAndWritesReachIt) {
 }
 
 TEST(FileMappingTest, ViewsAreAlignedAndStayInsideTheMapping) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "v.bin";
     HANDLE file = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0);
     HANDLE mapping = CreateFileMapping(file, PAGE_READWRITE, 65536);
@@ -60,7 +60,7 @@ TEST(FileMappingTest, ViewsAreAlignedAndStayInsideTheMapping) {
 }
 
 TEST(FileMappingTest, ReadOnlyMappingNeverExceedsTheFile) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "short.bin";
     std::ofstream(path, std::ios::binary) << std::string(100, 'z');
     HANDLE file = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,

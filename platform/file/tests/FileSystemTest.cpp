@@ -33,7 +33,7 @@ std::vector<std::string> List(const std::string& pattern) {
 }
 
 TEST(FileSystemTest, AttributesOfFilesFoldersLinksAndHiddenNames) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     std::ofstream(folder / "f.txt") << "12345";
     std::ofstream(folder / ".hidden") << "";
     std::filesystem::create_directory(folder / "sub");
@@ -60,7 +60,7 @@ TEST(FileSystemTest, AttributesOfFilesFoldersLinksAndHiddenNames) {
 }
 
 TEST(FileSystemTest, SearchesListMatchingEntriesInNameOrder) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     for (const char* name : {"b.txt", "a.txt", "c.log"}) {
         std::ofstream(folder / name) << name;
     }
@@ -75,7 +75,7 @@ TEST(FileSystemTest, SearchesListMatchingEntriesInNameOrder) {
 }
 
 TEST(FileSystemTest, AReplacingMoveTakesTheTargetsPlace) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     std::ofstream(folder / "old") << "old contents";
     std::ofstream(folder / "new") << "new";
     ASSERT_TRUE(MoveFileReplacing((folder / "new").c_str(), (folder / "old").c_str()));
@@ -97,7 +97,7 @@ TEST(FileSystemTest, AReplacingMoveTakesTheTargetsPlace) {
 }
 
 TEST(FileSystemTest, CopyMoveAndFreeSpace) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     std::ofstream(folder / "a") << "data";
     EXPECT_TRUE(CopyFile((folder / "a").c_str(), (folder / "b").c_str(), true));
     EXPECT_FALSE(CopyFile((folder / "a").c_str(), (folder / "b").c_str(), true));

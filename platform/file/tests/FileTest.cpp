@@ -24,7 +24,7 @@ HANDLE OpenForReading(const std::string& path) {
 }
 
 TEST(FileTest, WritesReadsSeeksAndCuts) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "a.bin";
     HANDLE file = OpenForWriting(path, CREATE_ALWAYS);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -54,7 +54,7 @@ TEST(FileTest, PositionedReadsAndWritesLeaveThePositionAlone) {
     // On a plain file and on one opened write-through: a positioned write reaches the same file
     // either way and neither call moves the handle's position.
     for (const std::uint32_t flags : {0u, static_cast<std::uint32_t>(FILE_FLAG_WRITE_THROUGH)}) {
-        platformtest::TempFolder folder;
+        vreltest::TempFolder folder;
         const std::string path = folder / "a.bin";
         HANDLE file =
             CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, flags);
@@ -86,7 +86,7 @@ TEST(FileTest, PositionedReadsAndWritesLeaveThePositionAlone) {
 }
 
 TEST(FileTest, DispositionsAndMissingFiles) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "d.bin";
     EXPECT_EQ(OpenForReading(path), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), kErrorFileNotFound);
@@ -111,7 +111,7 @@ TEST(FileTest, DispositionsAndMissingFiles) {
 }
 
 TEST(FileTest, SecondWriterIsRefusedAndTheFileKeepsItsContent) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "s.bin";
     HANDLE writer = OpenForWriting(path);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
@@ -139,7 +139,7 @@ TEST(FileTest, SecondWriterIsRefusedAndTheFileKeepsItsContent) {
 }
 
 TEST(FileTest, ReadersShareButExcludeAWriter) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "r.bin";
     std::ofstream(path) << "x";
     HANDLE first = OpenForReading(path);
@@ -153,7 +153,7 @@ TEST(FileTest, ReadersShareButExcludeAWriter) {
 }
 
 TEST(FileTest, DeleteOnCloseRemovesTheFile) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     const std::string path = folder / "t.tmp";
     HANDLE file = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS,
                              FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_WRITE_THROUGH);

@@ -12,7 +12,7 @@
 #include "platform/SystemError.h"
 #include "vreltest/TempFolder.h"
 
-namespace platformtest {
+namespace vreltest {
 namespace {
 
 constexpr std::uint32_t kReadWrite = platform::GENERIC_READ | platform::GENERIC_WRITE;
@@ -301,4 +301,4 @@ TEST(MemoryFileEnvTest, PathsAreKeptInTheirNormalForm) {
 }
 
 }  // namespace
-}  // namespace platformtest
+}  // namespace vreltest

@@ -15,7 +15,7 @@
 #include "platform/SystemError.h"
 #include "vreltest/TempFolder.h"
 
-namespace platformtest {
+namespace vreltest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -259,4 +259,4 @@ TEST(PowerLossFileEnvCutTest, AReplacementCutAnywhereLeavesTheOldFileOrTheNew) {
 }
 
 }  // namespace
-}  // namespace platformtest
+}  // namespace vreltest

@@ -14,7 +14,7 @@ class FolderDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
-        m_scratch = std::make_unique<platformtest::TempFolder>("vrel-dialog");
+        m_scratch = std::make_unique<vreltest::TempFolder>("vrel-dialog");
         folder_ = m_scratch->Path();
         std::filesystem::create_directory(folder_ + "/sub");
     }
@@ -22,7 +22,7 @@ protected:
         platform::SetFolderDialogTestHook({});
         m_scratch.reset();
     }
-    std::unique_ptr<platformtest::TempFolder> m_scratch;
+    std::unique_ptr<vreltest::TempFolder> m_scratch;
     std::string folder_;
 };
 

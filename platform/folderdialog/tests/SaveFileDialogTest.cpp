@@ -16,14 +16,14 @@ class SaveFileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gui::EnsureHeadlessApplication());
-        m_scratch = std::make_unique<platformtest::TempFolder>("vrel-save");
+        m_scratch = std::make_unique<vreltest::TempFolder>("vrel-save");
         folder_ = m_scratch->Path();
     }
     void TearDown() override {
         platform::SetSaveFileDialogTestHook({});
         m_scratch.reset();
     }
-    std::unique_ptr<platformtest::TempFolder> m_scratch;
+    std::unique_ptr<vreltest::TempFolder> m_scratch;
     std::string folder_;
 };
 

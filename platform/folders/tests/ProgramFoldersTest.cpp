@@ -37,7 +37,7 @@ private:
 
 // A folder no earlier run left behind, removed when the test program ends; with a trailing "/".
 std::string FreshFolder(const std::string& name) {
-    static std::deque<platformtest::TempFolder> folders;
+    static std::deque<vreltest::TempFolder> folders;
     return folders.emplace_back(name).Path() + "/";
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using ScratchFolder = platformtest::TempFolder;
+using ScratchFolder = vreltest::TempFolder;
 
 TEST(LaunchTest, ArgumentsArriveExactlyAsGiven) {
     // Quotes, blanks and shell characters in an argument stay one argument: no shell runs.

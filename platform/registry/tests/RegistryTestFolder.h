@@ -14,7 +14,7 @@ namespace RegistryTest {
 // A private folder (removed when the test program ends) made the store's folder; its path ends
 // with "/".
 inline std::string FreshStoreFolder() {
-    static std::deque<platformtest::TempFolder> folders;
+    static std::deque<vreltest::TempFolder> folders;
     const std::string folder = folders.emplace_back("registry").Path() + "/";
     platform::registry::SetStoreFolder(folder);
     return folder;

@@ -34,7 +34,7 @@ TEST(ShellLinkTest, DesktopEntriesPointToLocalPaths) {
 }
 
 TEST(ShellLinkTest, SymbolicLinksAndLinkFiles) {
-    const platformtest::TempFolder scratch("vrel-link");
+    const vreltest::TempFolder scratch("vrel-link");
     const std::string& folder = scratch.Path();
     std::filesystem::create_symlink("target.txt", folder + "/relative");
     std::filesystem::create_symlink("/etc/hostname", folder + "/absolute");

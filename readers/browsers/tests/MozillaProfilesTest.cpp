@@ -90,7 +90,7 @@ RegistryBuilder SuiteRegistry(const std::string& current, const std::string& pro
 class MozillaProfilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = std::make_unique<platformtest::TempFolder>("mozilla-test");
+        m_folder = std::make_unique<vreltest::TempFolder>("mozilla-test");
         m_home = m_folder->Path();
         const char* home = std::getenv("HOME");
         m_savedHome = home != nullptr ? home : "";
@@ -113,7 +113,7 @@ protected:
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    std::unique_ptr<platformtest::TempFolder> m_folder;
+    std::unique_ptr<vreltest::TempFolder> m_folder;
     std::string m_home;
     std::string m_savedHome;
     std::string m_savedConfig;

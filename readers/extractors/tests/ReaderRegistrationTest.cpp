@@ -17,7 +17,7 @@ using Readers::TZemFileInfoRepository;
 // Every reader of the program over an empty registry store (no plug-ins).
 class ReaderRegistrationTest : public ::testing::Test {
 protected:
-    platformtest::SettingsSandbox m_settings{"registration"};
+    vreltest::SettingsSandbox m_settings{"registration"};
 };
 
 TEST_F(ReaderRegistrationTest, EveryReaderIsKnownByItsExtensions) {

@@ -19,7 +19,7 @@
 namespace Readers {
 namespace {
 
-using TempFolder = platformtest::TempFolder;
+using TempFolder = vreltest::TempFolder;
 
 // The offsets of the lines that begin with "From - ".
 std::vector<std::int64_t> SeparatorOffsets(const std::string& text) {

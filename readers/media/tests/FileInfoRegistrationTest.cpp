@@ -83,7 +83,7 @@ class RegistrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SetAnsiCodePageOverride(1252);
-        m_settings = std::make_unique<platformtest::SettingsSandbox>("registration");
+        m_settings = std::make_unique<vreltest::SettingsSandbox>("registration");
         m_folder = m_settings->RegistryFolder();
     }
     void TearDown() override { m_settings.reset(); }
@@ -104,7 +104,7 @@ protected:
                                                        TPropertyPairs{}, "plain text"));
         });
     }
-    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
+    std::unique_ptr<vreltest::SettingsSandbox> m_settings;
     std::string m_folder;
 };
 

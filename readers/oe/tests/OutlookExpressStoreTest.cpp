@@ -353,11 +353,11 @@ namespace reg = platform::registry;
 class OutlookExpressIdentitiesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Settings() = std::make_unique<platformtest::SettingsSandbox>("oe-identities");
+        Settings() = std::make_unique<vreltest::SettingsSandbox>("oe-identities");
     }
     static void TearDownTestSuite() { Settings().reset(); }
-    static std::unique_ptr<platformtest::SettingsSandbox>& Settings() {
-        static std::unique_ptr<platformtest::SettingsSandbox> settings;
+    static std::unique_ptr<vreltest::SettingsSandbox>& Settings() {
+        static std::unique_ptr<vreltest::SettingsSandbox> settings;
         return settings;
     }
 

@@ -51,7 +51,7 @@ TEST(StreamScrambler, RoundTripsDeterministicallyAndKeepsTheGeneratorSeed) {
 class ReportsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_settings = std::make_unique<platformtest::SettingsSandbox>("reports");
+        m_settings = std::make_unique<vreltest::SettingsSandbox>("reports");
         m_folder = m_settings->Root();
         Brand("");
         TReportingManager::SetTodayForTesting("20261228");
@@ -72,7 +72,7 @@ protected:
         Zem::TZemRegistry r(reg::HKEY_CURRENT_USER, reg::KEY_ALL_ACCESS);
         r.OpenKey(App::GetBaseRegistryKey(), true);
     }
-    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
+    std::unique_ptr<vreltest::SettingsSandbox> m_settings;
     std::string m_folder;
 };
 

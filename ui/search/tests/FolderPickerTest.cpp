@@ -33,7 +33,7 @@ protected:
         return combo.TreeView().FindByValue(value);
     }
 
-    platformtest::TempFolder m_home;
+    vreltest::TempFolder m_home;
     std::string m_savedHome;
 };
 

@@ -15,7 +15,7 @@ namespace search::testing {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_settings = std::make_unique<platformtest::SettingsSandbox>("ui-search");
+        m_settings = std::make_unique<vreltest::SettingsSandbox>("ui-search");
         m_root = m_settings->Root();
         App::FreeAppConfig();
     }
@@ -24,7 +24,7 @@ protected:
         m_settings.reset();
     }
     static App::TAppConfigUserConfigSection& User() { return App::GetAppConfig().UserSection(); }
-    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
+    std::unique_ptr<vreltest::SettingsSandbox> m_settings;
     std::string m_root;
 };
 

@@ -42,7 +42,7 @@ protected:
                 return command;
             });
     }
-    platformtest::TempFolder m_scratch{"ctxmenu"};
+    vreltest::TempFolder m_scratch{"ctxmenu"};
     std::string m_folder;
     std::vector<std::vector<std::string>> m_started;
     std::vector<gui::TPopupEntry> m_shown;

@@ -58,7 +58,7 @@ TEST(BrowseFolderTest, ShortenPathKeepsTheFirstAndTheLastParts) {
 }
 
 TEST(ShellLinkTest, AMissingFileHasNoTarget) {
-    platformtest::TempFolder folder;
+    vreltest::TempFolder folder;
     EXPECT_EQ(GetShellLinkTarget(folder / "missing.lnk"), "");
     std::filesystem::create_symlink("/usr/share", folder / "share");
     EXPECT_EQ(GetShellLinkTarget(folder / "share"), "/usr/share");
@@ -158,7 +158,7 @@ protected:
         std::filesystem::create_directories(m_folder / "a-long-folder-name/another-long-one/last");
     }
     void TearDown() override { platform::SetFolderDialogTestHook({}); }
-    platformtest::TempFolder m_folder;
+    vreltest::TempFolder m_folder;
 };
 
 TEST_F(BrowseFolderDialogTest, TheChosenFolderAndTheCheckBoxAreKept) {

@@ -75,7 +75,7 @@ protected:
     }
     std::uintmax_t SizeOf(const char* name) { return std::filesystem::file_size(m_folder / name); }
 
-    platformtest::TempFolder m_folder;
+    vreltest::TempFolder m_folder;
     Faults m_faults;
 };
 

@@ -18,7 +18,7 @@ namespace App::testing {
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_settings = std::make_unique<platformtest::SettingsSandbox>("appconfig");
+        m_settings = std::make_unique<vreltest::SettingsSandbox>("appconfig");
         m_root = m_settings->Root();
         m_branding = m_root + "bin/Branding/";
         m_dataHome = m_settings->DataHome();
@@ -34,7 +34,7 @@ protected:
     void WriteBrandingFile(const std::string& name, const std::string& text) {
         std::ofstream(m_branding + name, std::ios::binary) << text;
     }
-    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
+    std::unique_ptr<vreltest::SettingsSandbox> m_settings;
     std::string m_root;
     std::string m_branding;
     std::string m_dataHome;

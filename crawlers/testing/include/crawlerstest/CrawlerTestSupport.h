@@ -76,7 +76,7 @@ protected:
     std::int32_t AddDocument(const std::string& uri, IndexEngine::TOperationTopic topic,
                              std::int32_t contentState, std::int64_t size, double date = 45000);
 
-    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
+    std::unique_ptr<vreltest::SettingsSandbox> m_settings;
     std::string m_root;  // scratch folder, with a trailing "/"
     std::string m_tree;  // the indexed tree, with a trailing "/"
     TTestFilter m_filter;

@@ -64,7 +64,7 @@ protected:
     MailReaders::fixture::TFixtureProp* Object(const std::string& hex);
     MailReaders::fixture::TFixtureFolder* Folder(const std::string& hex);
 
-    std::unique_ptr<platformtest::SettingsSandbox> m_settings;
+    std::unique_ptr<vreltest::SettingsSandbox> m_settings;
     std::string m_root;
     MailReaders::fixture::TFixtureProvider m_provider;
     std::unique_ptr<IndexEngine::TDesktopIndex> m_index;

@@ -10,7 +10,7 @@
 #include "platform/File.h"
 #include "platform/SystemError.h"
 
-namespace platformtest {
+namespace vreltest {
 
 namespace fs = std::filesystem;
 
@@ -481,4 +481,4 @@ bool PowerLossFileEnv::SyncFolder(const char* path) {
     return ok;
 }
 
-}  // namespace platformtest
+}  // namespace vreltest

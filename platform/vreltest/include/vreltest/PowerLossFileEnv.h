@@ -20,7 +20,7 @@
 
 #include "platform/FileEnv.h"
 
-namespace platformtest {
+namespace vreltest {
 
 enum class PowerLossMode {
     kDrop,  // every unsynced change is lost
@@ -159,4 +159,4 @@ private:
     std::map<const void*, View> m_views;
 };
 
-}  // namespace platformtest
+}  // namespace vreltest

@@ -11,7 +11,7 @@
 #include "platform/FileMapping.h"
 #include "platform/SystemError.h"
 
-namespace platformtest {
+namespace vreltest {
 
 using platform::HANDLE;
 
@@ -637,4 +637,4 @@ void MemoryFileEnv::SetFreeSpace(std::uint64_t bytes) {
     m_freeSpace = bytes;
 }
 
-}  // namespace platformtest
+}  // namespace vreltest

@@ -20,7 +20,7 @@
 
 #include "platform/FileEnv.h"
 
-namespace platformtest {
+namespace vreltest {
 
 class MemoryFileEnv final : public platform::FileEnv {
 public:
@@ -103,4 +103,4 @@ private:
     std::uint64_t m_freeSpace = 1ull << 40;
 };
 
-}  // namespace platformtest
+}  // namespace vreltest

@@ -7,7 +7,7 @@
 
 #include "platform/FileEnv.h"
 
-namespace platformtest {
+namespace vreltest {
 
 inline void* LexiconFiles() {
     return ::dlopen("libVrelFile170.so", RTLD_NOW | RTLD_NOLOAD);
@@ -25,4 +25,4 @@ inline void SetLexiconFileSystem(platform::FileEnv* files) {
         files);
 }
 
-}  // namespace platformtest
+}  // namespace vreltest

@@ -85,7 +85,7 @@ class DescriptorCheck : public ::testing::EmptyTestEventListener {
         return false;
     }
     static std::vector<std::string> RemovedTempFoldersTaken() {
-        return platformtest::RemovedTempFolders::Take();
+        return vreltest::RemovedTempFolders::Take();
     }
     std::map<int, std::string> m_before;
 };

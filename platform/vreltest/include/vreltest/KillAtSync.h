@@ -6,7 +6,7 @@
 
 #include "platform/FileMapping.h"
 
-namespace platformtest {
+namespace vreltest {
 
 struct KillAtSync {
     static inline int syncs = 0;
@@ -27,4 +27,4 @@ struct KillAtSync {
     static void Disarm() { platform::SetFileSyncHook(nullptr); }
 };
 
-}  // namespace platformtest
+}  // namespace vreltest

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platformtest {
+namespace vreltest {
 
 // The temporary folders removed since the list was last taken.
 class RemovedTempFolders {
@@ -80,4 +80,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace platformtest
+}  // namespace vreltest

@@ -14,7 +14,7 @@
 #include "platform/RegistryStore.h"
 #include "vreltest/TempFolder.h"
 
-namespace platformtest {
+namespace vreltest {
 
 class SettingsSandbox {
 public:
@@ -66,4 +66,4 @@ private:
     std::optional<std::string> m_previousConfig;
 };
 
-}  // namespace platformtest
+}  // namespace vreltest
