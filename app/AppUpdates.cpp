@@ -6,6 +6,7 @@
 #include "Zem/PendingFileActions.h"
 #include "app/MainWindow.h"
 #include "app/SoftwareUpdateFrm.h"
+#include "app/options/DialogCaption.h"
 #include "app/options/IndexFolderMove.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/Branding.h"
@@ -67,11 +68,40 @@ std::string AppName() {
     return GetBrandingConfigLine(kBrandingProductName, kProductName);
 }
 
+// The download's progress and the installer's start, from the notices of the updater.
+class TProgressNotices {
+public:
+    TProgressNotices() {
+        m_link = Zem::GetNotificationCtrl().NewLink(
+            Services::Update::kNotifyDownloadProgress, Services::Update::kNotifyRunStarts,
+            Zem::MakeNotifyHandler<&TProgressNotices::On>(this), nullptr);
+        Zem::GetNotificationCtrl().AddLink(m_link);
+    }
+    ~TProgressNotices() { Zem::GetNotificationCtrl().RemoveLink(m_link); }
+    void On(std::int32_t id, vcl::TObject*, const Zem::TNotifyArgs& args) {
+        if (id == Services::Update::kNotifyDownloadProgress && !args.empty()) {
+            percent = static_cast<Zem::TIntegerWrapper*>(args[0])->value;
+        } else if (id == Services::Update::kNotifyRunStarts) {
+            installing = true;
+        }
+    }
+    int percent = 0;
+    bool installing = false;
+
+private:
+    Zem::TNotifyLink* m_link;
+};
+
+}  // namespace
+
 void ShowErrorReportWindow(TErrorReportKind kind, const std::string& errorLine) {
     shell::TErrorReportDialogSpec spec;
     spec.caption = AppName();
     spec.problemReport = kind == TErrorReportKind::ProblemReport;
-    spec.heading = spec.problemReport ? "Report a problem" : AppName() + " has met a problem";
+    TErrorReportCaption header(kind, AppName());
+    spec.heading = header.Panel().Caption();
+    spec.header = header.NativeWidget();
+    spec.headerHeight = TErrorReportCaption::kHeight;
     spec.message = spec.problemReport
                        ? "Please tell us about the problem: what did you do, what happened?"
                        : AppName() +
@@ -110,32 +140,6 @@ void ShowErrorReportWindow(TErrorReportKind kind, const std::string& errorLine) 
     spec.openUrl = [](const std::string& url) { Services::OpenURLInDefaultBrowser(url, true); };
     shell::ShowErrorReportDialog(spec);
 }
-
-// The download's progress and the installer's start, from the notices of the updater.
-class TProgressNotices {
-public:
-    TProgressNotices() {
-        m_link = Zem::GetNotificationCtrl().NewLink(
-            Services::Update::kNotifyDownloadProgress, Services::Update::kNotifyRunStarts,
-            Zem::MakeNotifyHandler<&TProgressNotices::On>(this), nullptr);
-        Zem::GetNotificationCtrl().AddLink(m_link);
-    }
-    ~TProgressNotices() { Zem::GetNotificationCtrl().RemoveLink(m_link); }
-    void On(std::int32_t id, vcl::TObject*, const Zem::TNotifyArgs& args) {
-        if (id == Services::Update::kNotifyDownloadProgress && !args.empty()) {
-            percent = static_cast<Zem::TIntegerWrapper*>(args[0])->value;
-        } else if (id == Services::Update::kNotifyRunStarts) {
-            installing = true;
-        }
-    }
-    int percent = 0;
-    bool installing = false;
-
-private:
-    Zem::TNotifyLink* m_link;
-};
-
-}  // namespace
 
 void ApplyPendingFileActionsAtStart() {
     Zem::ApplyPendingFileActions();

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "toolkit/images/ShellIcons.h"
+
 namespace App {
 
 namespace forms = platform::forms;
 
 namespace {
 
-constexpr std::int32_t kHeaderHeight = 64;
+constexpr std::int32_t kHeaderHeight = 70;
 constexpr std::int32_t kButtonsHeight = 46;
 constexpr std::int32_t kMinClientWidth = 300;
 constexpr std::int32_t kMinClientHeight = 100;
@@ -260,17 +262,15 @@ void TSetupPageInstances::CancelAll() {
 // ---------------------------------------------------------------------------------------------
 
 TSetupWizardFrm::TSetupWizardFrm()
-    : HeaderPanel(this),
-      HeaderLbl(&HeaderPanel),
-      DescriptionLbl(&HeaderPanel),
+    : HeaderPanel(*this, std::string(), kMinClientWidth + 24, kHeaderHeight, toolkit::kIconMyFiles),
+      DescriptionLbl(this),
       MainPanel(this),
       BackBtn(this, "< &Back"),
       NextBtn(this, "&Next >"),
       CancelBtn(this, "Cancel") {
     SetPosition(TPosition::kOwnerCenter);
-    HeaderPanel.SetColor(0x00FFFFFF);
-    HeaderLbl.SetBold(true);
     DescriptionLbl.SetWordWrap(true);
+    PlaceHeader(kMinClientWidth + 24);
     BackBtn.SetEnabled(false);
     NextBtn.SetDefault(true);
     onShow = [this] { FormShow(); };
@@ -324,9 +324,7 @@ void TSetupWizardFrm::FormShow() {
         width = std::max(width, m_instances->Item(i).DesignWidth());
         height = std::max(height, m_instances->Item(i).DesignHeight());
     }
-    HeaderPanel.SetBounds(0, 0, width + 24, kHeaderHeight);
-    HeaderLbl.SetBounds(16, 10, width - 8, 20);
-    DescriptionLbl.SetBounds(30, 32, width - 22, 30);
+    PlaceHeader(width + 24);
     MainPanel.SetBounds(12, kHeaderHeight + 10, width, height);
     const std::int32_t buttons = kHeaderHeight + 10 + height + 10;
     BackBtn.SetBounds(width - 258, buttons, 84, 26);
@@ -345,6 +343,13 @@ void TSetupWizardFrm::FormShow() {
     }
     m_instances->First();
     ShowCurrentPage();
+}
+
+void TSetupWizardFrm::PlaceHeader(std::int32_t width) {
+    toolkit::TZemPanel2004& panel = HeaderPanel.Panel();
+    panel.SetBounds(0, 0, width, kHeaderHeight);
+    // The description lies in the panel's area for its children, under the title.
+    panel.Control().HostChild(DescriptionLbl.NativeWidget(), panel.AdjustClientRect());
 }
 
 void TSetupWizardFrm::UpdateBack() {
@@ -366,7 +371,7 @@ void TSetupWizardFrm::ShowCurrentPage() {
         page->BeforeShow();
         page->Panel().SetVisible(true);
         page->Panel().BringToFront();
-        HeaderLbl.SetText(page->GetTitle());
+        HeaderPanel.Panel().SetCaption(page->GetTitle());
         DescriptionLbl.SetText(page->GetDescription());
         if (m_previous != nullptr && m_previous != page) {
             m_previous->PageLeft();

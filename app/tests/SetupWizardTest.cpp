@@ -21,10 +21,12 @@
 #include "configtest/ConfigTestFolder.h"
 #include "crawlers/filter/FileIndexingCtrl.h"
 #include "crawlers/mail/MailFolderFilters.h"
+#include "gui/Control.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Forms.h"
 #include "platform/ShellWindow.h"
 #include "readers/extractors/ExtensionsClassifier.h"
+#include "toolkit/images/Labels.h"
 
 namespace App {
 namespace {
@@ -99,7 +101,7 @@ TEST_F(SetupWizardTest, PagesInOrderWithBackAndNextAndFinishAppliesLastToFirst) 
     std::vector<std::string> shown;
     const std::int32_t result = Run(manager, [&](TSetupWizardFrm& w) {
         const auto look = [&] {
-            shown.push_back(w.HeaderLbl.Text() + "|" + w.NextBtn.Caption() + "|" +
+            shown.push_back(w.HeaderPanel.Panel().Caption() + "|" + w.NextBtn.Caption() + "|" +
                             (w.BackBtn.Enabled() ? "back" : "-"));
         };
         look();
@@ -120,6 +122,40 @@ TEST_F(SetupWizardTest, PagesInOrderWithBackAndNextAndFinishAppliesLastToFirst) 
     EXPECT_EQ(g_log, (std::vector<std::string>{"load C", "load B", "load A"}));
 }
 
+// The header is the caption panel across the top: the page's title as its caption, the
+// page's description inside it, the page area below; both follow the page.
+TEST_F(SetupWizardTest, TheHeaderIsTheCaptionPanelWithThePagesTitle) {
+    TSetupManager manager;
+    manager.AddPage(Logging("A"));
+    manager.AddPage(Logging("B"));
+    std::vector<std::string> shown;
+    EXPECT_EQ(Run(manager,
+                  [&](TSetupWizardFrm& w) {
+                      const auto look = [&] {
+                          toolkit::TZemPanel2004& panel = w.HeaderPanel.Panel();
+                          shown.push_back(panel.Caption() + "|" + w.DescriptionLbl.Text());
+                          const gui::TRect header = gui::WidgetRectForTesting(
+                              w.NativeWidget(), w.HeaderPanel.NativeWidget());
+                          EXPECT_EQ(header.left, 0);
+                          EXPECT_EQ(header.top, 0);
+                          EXPECT_EQ(header.Width(), w.ClientWidth());
+                          EXPECT_GE(w.MainPanel.Top(), header.bottom);
+                          EXPECT_TRUE(panel.Control().HostsChild(w.DescriptionLbl.NativeWidget()));
+                          const gui::TRect area = panel.AdjustClientRect();
+                          EXPECT_EQ(w.DescriptionLbl.Left(), area.left);
+                          EXPECT_EQ(w.DescriptionLbl.Top(), area.top);
+                          EXPECT_EQ(w.DescriptionLbl.Width(), area.Width());
+                      };
+                      look();
+                      EXPECT_TRUE(w.SaveImage(::testing::TempDir() + "setup-header.png"));
+                      w.NextBtn.Click();
+                      look();
+                      w.NextBtn.Click();
+                  }),
+              forms::mrOk);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Title A|About A", "Title B|About B"}));
+}
+
 TEST_F(SetupWizardTest, ModifiedPagesApplyAndAnInactivePageIsSkipped) {
     TSetupManager manager;
     manager.AddPage(Logging("A"));
@@ -132,7 +168,7 @@ TEST_F(SetupWizardTest, ModifiedPagesApplyAndAnInactivePageIsSkipped) {
                       w.Instances()->FindPage("A")->MarkModified();
                       w.Instances()->FindPage("C")->MarkModified();
                       w.NextBtn.Click();
-                      titles.push_back(w.HeaderLbl.Text());
+                      titles.push_back(w.HeaderPanel.Panel().Caption());
                       // Switching the last page off makes the current one the last.
                       EXPECT_TRUE(w.Instances()->FindPage("C")->SetPageActive("C", false));
                       w.Instances()->FindPage("C")->RefreshButtons();
@@ -187,10 +223,10 @@ TEST_F(SetupWizardTest, APageThatRefusesToBeLeftKeepsTheWizardThere) {
                   [](TSetupWizardFrm& w) {
                       static_cast<TLoggingPage*>(w.Instances()->FindPage("A"))->canLeave = false;
                       w.NextBtn.Click();
-                      EXPECT_EQ(w.HeaderLbl.Text(), "Title A");
+                      EXPECT_EQ(w.HeaderPanel.Panel().Caption(), "Title A");
                       static_cast<TLoggingPage*>(w.Instances()->FindPage("A"))->canLeave = true;
                       w.NextBtn.Click();
-                      EXPECT_EQ(w.HeaderLbl.Text(), "Title B");
+                      EXPECT_EQ(w.HeaderPanel.Panel().Caption(), "Title B");
                       w.NextBtn.Click();
                   }),
               forms::mrOk);
@@ -227,7 +263,7 @@ protected:
             }
             auto& wizard = static_cast<TSetupWizardFrm&>(form);
             // The welcome page moves on by itself once its preparations are done.
-            while (wizard.HeaderLbl.Text().rfind("Welcome", 0) == 0) {
+            while (wizard.HeaderPanel.Panel().Caption().rfind("Welcome", 0) == 0) {
                 forms::WaitForEvents();
             }
             hand(wizard);
@@ -241,7 +277,7 @@ protected:
 TEST_F(FirstRunWizardTest, TheDefaultChoicesFinishOnTheChoicesPage) {
     std::vector<std::string> titles;
     EXPECT_TRUE(RunFirstRun([&](TSetupWizardFrm& w) {
-        titles.push_back(w.HeaderLbl.Text());
+        titles.push_back(w.HeaderPanel.Panel().Caption());
         // Back stays off on the choices page: the preparations are done once.
         EXPECT_FALSE(w.BackBtn.Enabled());
         EXPECT_EQ(w.NextBtn.Caption(), "&Finish");
@@ -303,7 +339,7 @@ TEST_F(FirstRunWizardTest, WithoutTheDefaultSettingsTheFilesPageFollowsAndItsCho
         choices.UseDefaultSettingsCB.Click();
         EXPECT_EQ(w.NextBtn.Caption(), "&Next >");
         w.NextBtn.Click();
-        titles.push_back(w.HeaderLbl.Text());
+        titles.push_back(w.HeaderPanel.Panel().Caption());
         auto& files =
             static_cast<TSetupFilesOptionsFrm&>(*w.Instances()->FindPage("TSetupFilesOptionsFrm"));
         auto& page = static_cast<TOptionFilesFrm&>(files.OptionPage());
@@ -319,7 +355,7 @@ TEST_F(FirstRunWizardTest, WithoutTheDefaultSettingsTheFilesPageFollowsAndItsCho
         page.ModifyBtn.Click();
         EXPECT_TRUE(w.SaveImage(::testing::TempDir() + "setup-files.png"));
         w.BackBtn.Click();
-        titles.push_back(w.HeaderLbl.Text());
+        titles.push_back(w.HeaderPanel.Panel().Caption());
         w.NextBtn.Click();
         w.NextBtn.Click();
     }));
@@ -366,9 +402,9 @@ TEST_F(FirstRunWizardTest, WithMailAndWithoutTheDefaultSettingsTheEmailPageFollo
         ASSERT_TRUE(choices.IndexMyEmailsAndContactsCB.Checked());
         choices.UseDefaultSettingsCB.Click();
         w.NextBtn.Click();
-        titles.push_back(w.HeaderLbl.Text());
+        titles.push_back(w.HeaderPanel.Panel().Caption());
         w.NextBtn.Click();
-        titles.push_back(w.HeaderLbl.Text());
+        titles.push_back(w.HeaderPanel.Panel().Caption());
         EXPECT_EQ(w.NextBtn.Caption(), "&Finish");
         auto& emails = static_cast<TSetupEmailsOptionsFrm&>(
             *w.Instances()->FindPage("TSetupEmailsOptionsFrm"));

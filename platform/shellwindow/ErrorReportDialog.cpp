@@ -7,19 +7,63 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ShellQt.h"
 
 namespace platform::shell {
 
+namespace {
+
+std::function<void(const TErrorReportDialogView&)>& Driver() {
+    static std::function<void(const TErrorReportDialogView&)> driver;
+    return driver;
+}
+
+// The header of another layer, given back without a parent when the window closes.
+class THeaderLoan {
+public:
+    THeaderLoan(QWidget* header, QDialog& dialog, QVBoxLayout& layout, int height)
+        : m_header(header), m_layout(layout) {
+        if (header != nullptr) {
+            header->setParent(&dialog);
+            header->setFixedHeight(std::max(1, height));
+            layout.insertWidget(0, header);
+            header->show();
+        }
+    }
+    THeaderLoan(const THeaderLoan&) = delete;
+    THeaderLoan& operator=(const THeaderLoan&) = delete;
+    ~THeaderLoan() {
+        if (!m_header.isNull()) {
+            m_layout.removeWidget(m_header);
+            m_header->hide();
+            m_header->setParent(nullptr);
+        }
+    }
+    QWidget* Header() const { return m_header.data(); }
+
+private:
+    QPointer<QWidget> m_header;
+    QVBoxLayout& m_layout;
+};
+
+}  // namespace
+
+void SetErrorReportDialogDriverForTesting(
+    std::function<void(const TErrorReportDialogView&)> driver) {
+    Driver() = std::move(driver);
+}
+
 bool ShowErrorReportDialog(const TErrorReportDialogSpec& spec) {
-    if (!DialogsShown()) {
+    if (!DialogsShown() && !Driver()) {
         TErrorReportChoices choices;
         choices.email = spec.email;
         if (spec.buildReport) {
@@ -30,7 +74,14 @@ bool ShowErrorReportDialog(const TErrorReportDialogSpec& spec) {
     }
     QDialog dialog;
     dialog.setWindowTitle(Text(spec.caption));
-    auto* layout = new QVBoxLayout(&dialog);
+    // The header spans the window; the rest keeps the usual margins.
+    auto* outer = new QVBoxLayout(&dialog);
+    const QMargins margins = outer->contentsMargins();
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* layout = new QVBoxLayout();
+    layout->setContentsMargins(margins);
+    outer->addLayout(layout);
     auto* heading = new QLabel(Text(spec.heading), &dialog);
     QFont bold = heading->font();
     bold.setBold(true);
@@ -134,7 +185,30 @@ bool ShowErrorReportDialog(const TErrorReportDialogSpec& spec) {
             }
         }
     });
+    heading->setVisible(spec.header == nullptr);
+    const THeaderLoan loan(static_cast<QWidget*>(spec.header), dialog, *outer, spec.headerHeight);
     dialog.resize(520, 460);
+    if (const auto driver = Driver()) {
+        dialog.show();
+        outer->activate();
+        TErrorReportDialogView view;
+        view.window = &dialog;
+        view.windowWidth = dialog.width();
+        view.heading = Utf8(heading->text());
+        view.headingShown = heading->isVisible();
+        if (QWidget* header = loan.Header()) {
+            view.header = header;
+            view.headerShown = header->isVisible();
+            view.headerLeft = header->x();
+            view.headerTop = header->y();
+            view.headerWidth = header->width();
+            view.headerHeight = header->height();
+        }
+        view.messageTop = message->y();
+        driver(view);
+        dialog.hide();
+        return false;
+    }
     dialog.exec();
     return sent;
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "services/reports/ErrorReport.h"
 #include "services/update/UpdateController.h"
 
 namespace platform {
@@ -23,6 +24,9 @@ void ApplyPendingFileActionsAtStart();
 bool LaunchPendingUpdateInstaller();
 // The error-report record and window; an unhandled error ends in it.
 void InitProgramErrorReporting(const std::string& programFile);
+// The error-report window of a kind (its caption panel by the kind) for an error line (empty
+// for a problem report); returns when it closes.
+void ShowErrorReportWindow(Services::Reports::TErrorReportKind kind, const std::string& errorLine);
 // Whether an error from now on ends in the error window (it does once set up).
 bool ErrorReportingReady();
 

@@ -7,18 +7,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "OffscreenTest.h"
+
 namespace platform::shell {
 namespace {
 
-class ShellNoticesTest : public ::testing::Test {
+class ShellNoticesTest : public OffscreenTest {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "shellwindow_tests";
-        static char* argv[] = {name, nullptr};
-        InitApplication(argc, argv);
-    }
     void TearDown() override { SetMessageHookForTesting(nullptr); }
 
     static std::size_t OpenDescriptors() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenTest.h"
 #include "platform/ShellNotices.h"
 #include "platform/ShellWindow.h"
 
@@ -26,16 +27,7 @@ public:
     void CloseRequested() override {}
 };
 
-class ShellWindowCriteriaTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "shellwindow_tests";
-        static char* argv[] = {name, nullptr};
-        InitApplication(argc, argv);
-    }
-};
+class ShellWindowCriteriaTest : public OffscreenTest {};
 
 TEST_F(ShellWindowCriteriaTest, AControlCriterionKeepsTheNumberingAndOutlivesItsRow) {
     TNoEvents events;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenTest.h"
 #include "platform/ShellNotices.h"
 
 namespace platform::shell {
@@ -35,16 +36,7 @@ public:
     bool take = true;
 };
 
-class ShellWindowKeysTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "shellwindow_tests";
-        static char* argv[] = {name, nullptr};
-        InitApplication(argc, argv);
-    }
-};
+class ShellWindowKeysTest : public OffscreenTest {};
 
 TEST_F(ShellWindowKeysTest, ShortcutsReachTheWindowAndEditingKeysStayTheFields) {
     TKeyEvents events;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/options/DialogCaption.h"
 #include "app/options/OptionBaseFrm.h"
 #include "platform/Forms.h"
 #include "search/BeveledFrm.h"
@@ -153,8 +154,9 @@ public:
     std::string CancelMessage;
     bool SkipCancelConfirmation = false;
 
-    platform::forms::TContainer HeaderPanel;
-    platform::forms::TLabel HeaderLbl;
+    // The caption panel: the program's icon and the page's title; the page's description
+    // inside it.
+    TDialogCaption HeaderPanel;
     platform::forms::TLabel DescriptionLbl;
     platform::forms::TContainer MainPanel;
     platform::forms::TButton BackBtn;
@@ -164,6 +166,8 @@ public:
 
 private:
     void FormShow();
+    // The header across the top, width wide, with the description inside it.
+    void PlaceHeader(std::int32_t width);
     void ShowCurrentPage();
     void GoNext();
     void Back();

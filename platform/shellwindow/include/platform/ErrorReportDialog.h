@@ -4,6 +4,7 @@
 // built and sent by the caller's functions. UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -32,7 +33,33 @@ struct TErrorReportDialogSpec {
     // Whether an address is a valid e-mail address.
     std::function<bool(const std::string& email)> validEmail;
     std::function<void(const std::string& url)> openUrl;
+    // A caption panel made by a higher floor (its native widget; that layer keeps owning it)
+    // across the head of the window, headerHeight pixels high, in place of the heading line;
+    // the window gives it back (without a parent) when it closes. Null: the heading line.
+    void* header = nullptr;
+    std::int32_t headerHeight = 0;
 };
+
+// What a test sees of the open error-report window.
+struct TErrorReportDialogView {
+    void* window = nullptr;
+    std::int32_t windowWidth = 0;
+    std::string heading;        // the heading the window was given
+    bool headingShown = false;  // the window's own heading line
+    // The header's place in the window (all 0 without one).
+    void* header = nullptr;
+    bool headerShown = false;
+    std::int32_t headerLeft = 0;
+    std::int32_t headerTop = 0;
+    std::int32_t headerWidth = 0;
+    std::int32_t headerHeight = 0;
+    // The top of the text above the description.
+    std::int32_t messageTop = 0;
+};
+// A test's hand: while one is set, the window is made (offscreen too) and handed to it in place
+// of waiting for the user; it closes, nothing sent, when the hand returns. Null: none.
+void SetErrorReportDialogDriverForTesting(
+    std::function<void(const TErrorReportDialogView&)> driver);
 
 // Shows the window modally: true when the report was sent. Offscreen (tests, no display) the
 // window is not shown: the report of the default choices goes to standard error, nothing is
