@@ -26,7 +26,7 @@ constexpr std::int32_t kBlockHeaderSize = 8;
 constexpr std::int32_t kMaxBlockSize = 65536;
 // The lexicon's view caches: its mapped pages count in the process's resident memory.
 constexpr std::uint32_t kTextKeysCache = 10u << 20;
-constexpr std::uint32_t kOtherKeysCache = 2u << 20;
+constexpr std::uint32_t kOtherKeysCache = 16u << 20;
 // Position lists appended to ".kpf" are written in pieces of about this size.
 constexpr std::size_t kPositionsTailBytes = 256u << 10;
 // New ".kdl" blocks are gathered up to this many bytes and then written in one call.
@@ -120,6 +120,15 @@ TBlockPlace NewestBlock(const TLexiconValue& value) {
 bool IsBlockForm(const TLexiconValue& value) {
     const bool withPositions = (value.words[0] & kPositionsFlag) != 0;
     return (value.words[0] & ~kPositionsFlag) > (withPositions ? 2u : 4u);
+}
+
+// Bytes of the document lists, copied out of the file's view where it holds them (a search
+// reads many small blocks: a copy costs less than a read call each), else read from the file.
+void ReadDocListBytes(TDesktopIndexDataFile& file, const TDesktopIndexDataView* view, void* buffer,
+                      std::int64_t position, std::int32_t count) {
+    if (view == nullptr || !view->Read(buffer, position, count)) {
+        file.ReadAt(buffer, position, count);
+    }
 }
 
 }  // namespace
@@ -694,6 +703,7 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
     std::int64_t read = 0;
     const std::int64_t fileSize = m_docLists->DataSize();
     std::vector<std::uint8_t> block;
+    const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View();
     // Where each block's entries start: the blocks come newest first, each in ascending order.
     std::vector<std::size_t> segments;
     const std::size_t firstEntry = entries.size();
@@ -702,7 +712,8 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
         CheckBlock(position, size, used, count, entrySize, fileSize);
         // The used part only: the newest block's tail holds no entries yet.
         block.resize(static_cast<std::size_t>(used));
-        m_docLists->ReadAt(block.data(), position, static_cast<std::int32_t>(used));
+        ReadDocListBytes(*m_docLists, view.get(), block.data(), position,
+                         static_cast<std::int32_t>(used));
         const std::int64_t n = (used - kBlockHeaderSize) / entrySize;
         if (read + n > count) {
             Damaged("a keyword holds more documents than its count");
@@ -790,6 +801,7 @@ void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexicon
         round.push_back(Block{v, newest.position, newest.size, newest.used});
     }
     const std::int64_t fileSize = m_docLists->DataSize();
+    const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View();
     std::vector<Block> next;
     std::vector<std::uint8_t> bytes;
     while (!round.empty()) {
@@ -814,7 +826,8 @@ void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexicon
                 end = std::max(end, b.position + b.used);
             }
             bytes.resize(static_cast<std::size_t>(end - start));
-            m_docLists->ReadAt(bytes.data(), start, static_cast<std::int32_t>(end - start));
+            ReadDocListBytes(*m_docLists, view.get(), bytes.data(), start,
+                             static_cast<std::int32_t>(end - start));
             for (; i < j; ++i) {
                 const Block& b = round[i];
                 const TLexiconValue& value = values[b.value];
@@ -1092,6 +1105,7 @@ void TDesktopIndexKeywordsDB::FilterByPostings(
         }
     };
     const std::int64_t fileSize = m_docLists->DataSize();
+    const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View();
     std::vector<std::uint8_t> bytes;
     TDocIDWithPositions inlineEntries;
     for (const TLexiconValue& value : postings.values) {
@@ -1118,7 +1132,8 @@ void TDesktopIndexKeywordsDB::FilterByPostings(
             }
             const bool whole = size <= kSmallBlock;
             bytes.resize(static_cast<std::size_t>(whole ? used : kBlockHeaderSize + entrySize));
-            m_docLists->ReadAt(bytes.data(), position, static_cast<std::int32_t>(bytes.size()));
+            ReadDocListBytes(*m_docLists, view.get(), bytes.data(), position,
+                             static_cast<std::int32_t>(bytes.size()));
             const std::int64_t previous = GetInt32(bytes.data());
             const std::int64_t previousSize = GetInt32(bytes.data() + 4);
             if (previous >= position) {
@@ -1131,7 +1146,7 @@ void TDesktopIndexKeywordsDB::FilterByPostings(
                     lastID = GetInt32(bytes.data() + used - entrySize);
                 } else {
                     std::uint8_t last[4];
-                    m_docLists->ReadAt(last, position + used - entrySize, 4);
+                    ReadDocListBytes(*m_docLists, view.get(), last, position + used - entrySize, 4);
                     lastID = GetInt32(last);
                 }
                 const auto lo = static_cast<std::size_t>(
@@ -1143,8 +1158,8 @@ void TDesktopIndexKeywordsDB::FilterByPostings(
                 if (lo < hi) {
                     if (!whole) {
                         bytes.resize(static_cast<std::size_t>(used));
-                        m_docLists->ReadAt(
-                            bytes.data() + kBlockHeaderSize + entrySize,
+                        ReadDocListBytes(
+                            *m_docLists, view.get(), bytes.data() + kBlockHeaderSize + entrySize,
                             position + kBlockHeaderSize + entrySize,
                             static_cast<std::int32_t>(used - kBlockHeaderSize - entrySize));
                     }
