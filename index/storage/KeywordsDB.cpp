@@ -702,6 +702,10 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
     auto [position, size, used] = NewestBlock(value);
     std::int64_t read = 0;
     const std::int64_t fileSize = m_docLists->DataSize();
+    // The count is checked against the blocks as they are read: room for no more than the file
+    // can hold.
+    entries.reserve(entries.size() +
+                    static_cast<std::size_t>(std::min(count, fileSize / entrySize + 1)));
     std::vector<std::uint8_t> block;
     const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View();
     // Where each block's entries start: the blocks come newest first, each in ascending order.
@@ -791,6 +795,15 @@ void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexicon
     };
     std::vector<Block> round;
     std::vector<std::int64_t> read(values.size(), 0);
+    // Room for every entry at once: a list of many documents would otherwise be copied as it
+    // grows, into memory that is new each time. No more than the file can hold (the counts are
+    // checked against the blocks as they are read).
+    std::size_t total = 0;
+    for (const TLexiconValue& value : values) {
+        total += value.words[0] & ~kPositionsFlag;
+    }
+    entries.reserve(entries.size() +
+                    std::min(total, static_cast<std::size_t>(m_docLists->DataSize()) / 4 + 8));
     for (std::size_t v = 0; v < values.size(); ++v) {
         const TLexiconValue& value = values[v];
         if (!IsBlockForm(value)) {
