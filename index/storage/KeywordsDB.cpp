@@ -122,11 +122,13 @@ bool IsBlockForm(const TLexiconValue& value) {
     return (value.words[0] & ~kPositionsFlag) > (withPositions ? 2u : 4u);
 }
 
-// Bytes of the document lists, copied out of the file's view where it holds them (a search
-// reads many small blocks: a copy costs less than a read call each), else read from the file.
-void ReadDocListBytes(TDesktopIndexDataFile& file, const TDesktopIndexDataView* view, void* buffer,
-                      std::int64_t position, std::int32_t count) {
-    if (view == nullptr || !view->Read(buffer, position, count)) {
+// Bytes of the document lists: a short piece is copied out of the file's view where it holds it
+// (a search reads many small blocks: a copy costs less than a read call each; the view reads a
+// page that is not in memory yet alone), a longer one is read from the file in one call.
+constexpr std::int32_t kViewReadLimit = 16384;
+void ReadDocListBytes(TDesktopIndexDataFile& file, const TDesktopIndexDataView* view,
+                      void* buffer, std::int64_t position, std::int32_t count) {
+    if (view == nullptr || count > kViewReadLimit || !view->Read(buffer, position, count)) {
         file.ReadAt(buffer, position, count);
     }
 }
@@ -707,7 +709,7 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
     entries.reserve(entries.size() +
                     static_cast<std::size_t>(std::min(count, fileSize / entrySize + 1)));
     std::vector<std::uint8_t> block;
-    const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View();
+    const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View(true);
     // Where each block's entries start: the blocks come newest first, each in ascending order.
     std::vector<std::size_t> segments;
     const std::size_t firstEntry = entries.size();
@@ -814,7 +816,7 @@ void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexicon
         round.push_back(Block{v, newest.position, newest.size, newest.used});
     }
     const std::int64_t fileSize = m_docLists->DataSize();
-    const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View();
+    const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View(true);
     std::vector<Block> next;
     std::vector<std::uint8_t> bytes;
     while (!round.empty()) {
@@ -1118,7 +1120,7 @@ void TDesktopIndexKeywordsDB::FilterByPostings(
         }
     };
     const std::int64_t fileSize = m_docLists->DataSize();
-    const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View();
+    const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View(true);
     std::vector<std::uint8_t> bytes;
     TDocIDWithPositions inlineEntries;
     for (const TLexiconValue& value : postings.values) {
