@@ -126,8 +126,8 @@ bool IsBlockForm(const TLexiconValue& value) {
 // (a search reads many small blocks: a copy costs less than a read call each; the view reads a
 // page that is not in memory yet alone), a longer one is read from the file in one call.
 constexpr std::int32_t kViewReadLimit = 16384;
-void ReadDocListBytes(TDesktopIndexDataFile& file, const TDesktopIndexDataView* view,
-                      void* buffer, std::int64_t position, std::int32_t count) {
+void ReadDocListBytes(TDesktopIndexDataFile& file, const TDesktopIndexDataView* view, void* buffer,
+                      std::int64_t position, std::int32_t count) {
     if (view == nullptr || count > kViewReadLimit || !view->Read(buffer, position, count)) {
         file.ReadAt(buffer, position, count);
     }
