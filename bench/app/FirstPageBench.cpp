@@ -444,8 +444,9 @@ int main(int argc, char** argv) {
                             "memory after the first page",
                             "20 previews, the last shown: Pss with helpers",
                             "20 previews, the view gone: Pss with helpers"};
-    std::printf("median of %d runs (a process each)%s\n", runs,
-                displayed ? "" : "; the display runs failed (no X display, no xvfb-run)");
+    std::printf(
+        "median of %d runs (a process each: the engine cold in each, the page cache warm)%s\n",
+        runs, displayed ? "" : "; the display runs failed (no X display, no xvfb-run)");
     std::printf("  %-44s %10s %10s %10s\n", "", "offscreen", "display,", "display,");
     std::printf("  %-44s %10s %10s %10s\n", "", "", "software", "OpenGL");
     for (int i = 0; i < kFigures; ++i) {

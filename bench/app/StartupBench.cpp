@@ -403,6 +403,9 @@ int main(int argc, char** argv) {
         {"  proportional share (Pss)", "MB", [](const TRun& r) { return r.idlePssKb / 1024; }},
         {"  own written pages", "MB", [](const TRun& r) { return r.privateDirtyKb / 1024; }},
     };
+    std::printf(
+        "each run a fresh process of the program; the index files in the page cache (written "
+        "by this benchmark just before)\n");
     std::printf("median of %d runs      %12s %12s %8s\n", runs,
                 (std::to_string(documents) + " docs").c_str(), "empty", "ratio");
     for (const TRow& row : rows) {

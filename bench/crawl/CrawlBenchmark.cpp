@@ -360,7 +360,10 @@ int CompareOnTree(std::string tree, const std::string& scratch, bool recoll) {
         tree += '/';
     }
     const std::string self = fs::canonical("/proc/self/exe").string();
-    std::printf("Crawling %s from scratch, one indexing thread\n", tree.c_str());
+    std::printf(
+        "Crawling %s from scratch, one indexing thread; warm page cache (the tree is read "
+        "once before the timed runs), each crawler a fresh process\n",
+        tree.c_str());
     std::fflush(stdout);
     // The tree's figures, measured before the timed runs: this reading also brings the tree
     // into the page cache, so that neither run pays for the disk and the other not.

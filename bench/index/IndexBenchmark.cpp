@@ -386,7 +386,8 @@ int RunParent(const Options& options) {
     }
     std::printf(
         "Index benchmark: word list %s, %d queries per class, each timed %d times, "
-        "engines %s\n",
+        "engines %s; each engine a fresh process that queries the index it has just written "
+        "(page cache warm), the figures medians and 99th percentiles of all the timings\n",
         options.words.c_str(), options.queriesPerClass, options.repeat,
         options.together ? "at the same time" : "one after the other");
     int result = 0;

@@ -469,6 +469,9 @@ int main(int argc, char** argv) {
     lmdb.bytes = peer.Close();
     std::printf("%zu keys, lexicon cache %d bytes per file, in %s%s\n", count, cache,
                 folder.c_str(), lmdbFirst ? ", LMDB first in each phase" : "");
+    std::printf(
+        "warm: both stores are written and then read in this one process, their files in the "
+        "page cache\n");
     std::printf("%-22s %14s %14s %8s\n", "operations per second", "lexicon", "LMDB", "ratio");
     Row("insert", count, lexicon.insert, lmdb.insert);
     Row("commit (keys)", count, lexicon.commit, lmdb.commit);

@@ -58,6 +58,8 @@ int main() {
         {"script of '<!--'", "<script>", "<!--x"},
     };
     const std::vector<std::size_t> sizes = {1 << 16, 1 << 18, 1 << 20, 1 << 22};
+    std::printf(
+        "inputs in memory, each size tokenized once in this process (warm: no file is read)\n");
     std::printf("%-30s", "input");
     for (const std::size_t size : sizes) {
         std::printf(" %9zu B", size);

@@ -117,6 +117,7 @@ int main() {
     std::printf("bench_ui: %d items in %d groups (%d entries), screen %dx%d of %d rows\n", kItems,
                 kItems / 50, entries, view.ClientWidth(), view.ClientHeight(), kRowsPerScreen);
     std::printf("  filling the grouped list: %.1f ms\n", fillMs);
+    std::printf("  (in memory, no file read; cold: the row cache emptied before each screen)\n");
     std::printf("  %-28s %12s %10s %14s %18s\n", "", "median ms", "best ms", "rows/second",
                 "16 ms / median");
     std::printf("  %-28s %12.2f %10.2f %14.0f %18.2f\n", "cold (rows built, painted)", cold,

@@ -9,12 +9,19 @@
 // layout, its thumbnails still the placeholder (they are made afterwards, one at a time, in the
 // background), against the files tab's for the same words. The words: "scarce" in one document of
 // 100,000, "uncommon" in one of 1,000, "rare" in one of 10,000, "medium" in one of 100 and "common"
-// in one of 10 (at 1,000,000 documents: 10, 1,000, 100, 10,000 and 100,000 hits). Usage:
+// in one of 10 (at 1,000,000 documents: 10, 1,000, 100, 10,000 and 100,000 hits). Round 1 of
+// each word is also given on its own: in one process it follows the other words' searches; with
+// --fresh every word runs in a process of its own over the kept index, so that its round 1 is the
+// first search after the index opens (the index files in the page cache, or with --evict
+// dropped from it before each process). Usage:
 // bench_ui_search [--documents N] [--pictures P] [--rounds R] [--index FOLDER]
-//                       [--only WORD]
+//                       [--only WORD] [--fresh [--evict]]
 //        (R rounds of each query, median; 5; --only: that word's query alone, for profiling)
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +64,8 @@ int Usage() {
 }
 
 struct TTimes {
+    double first = 0;  // round 1's cold search
+    double firstCpu = 0;
     double cold = 0;
     double warm = 0;
     double coldCpu = 0;
@@ -123,11 +132,39 @@ TTimes MeasureFirstScreen(Frame& frame, const char* word, long rounds) {
         warm.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         warmCpu.push_back(ThreadCpuMs() - cpu);
     }
+    times.first = cold.front();
+    times.firstCpu = coldCpu.front();
     times.cold = Median(cold);
     times.warm = Median(warm);
     times.coldCpu = Median(coldCpu);
     times.warmCpu = Median(warmCpu);
     return times;
+}
+
+// Drops every file of the folder from the page cache (written back first), so that the next
+// process reads the index from the disk; false where a file could not be dropped.
+bool EvictFromPageCache(const std::string& folder) {
+    bool ok = true;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            ok = false;
+            continue;
+        }
+        ok = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0 && ok;
+        ::close(fd);
+    }
+    return ok && !error;
+}
+
+void PrintRow(const char* word, const TTimes& t) {
+    std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %016llx |\n", word,
+                t.hits, t.first, t.cold, t.warm, kAimMs / t.cold, kAimMs / t.warm, t.coldCpu,
+                t.warmCpu, static_cast<unsigned long long>(t.rows));
 }
 
 // The pictures tab beside the files tab over one index of as many pictures as files.
@@ -194,6 +231,9 @@ int main(int argc, char** argv) {
     long pictures = 10000;
     std::string kept;
     std::string only;
+    bool fresh = false;
+    bool evict = false;
+    bool rowOnly = false;  // a --fresh child: its word's row alone
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--documents") == 0 && i + 1 < argc) {
             documents = std::strtol(argv[++i], nullptr, 10);
@@ -214,14 +254,24 @@ int main(int argc, char** argv) {
             only = argv[++i];
         } else if (std::strcmp(argv[i], "--index") == 0 && i + 1 < argc) {
             kept = argv[++i];
+        } else if (std::strcmp(argv[i], "--fresh") == 0) {
+            fresh = true;
+        } else if (std::strcmp(argv[i], "--evict") == 0) {
+            evict = true;
+        } else if (std::strcmp(argv[i], "--row") == 0) {
+            rowOnly = true;
         } else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf(
                 "usage: bench_ui_search [--documents N] [--pictures P] [--rounds R] [--index "
-                "FOLDER] [--only WORD]\n");
+                "FOLDER] [--only WORD] [--fresh [--evict]]\n");
             return 0;
         } else {
             return Usage();
         }
+    }
+    if ((fresh || evict) && kept.empty()) {
+        std::fprintf(stderr, "--fresh and --evict need --index FOLDER\n");
+        return 2;
     }
     if (!gui::EnsureHeadlessApplication()) {
         std::fprintf(stderr, "the DejaVu fonts are missing\n");
@@ -242,7 +292,10 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(kept, made);
         indexRoot = std::filesystem::absolute(kept).string();
     }
+    const auto openStart = Clock::now();
     fixture.Open(indexRoot);
+    const double openMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - openStart).count();
     const long present = fixture.index->GetDocumentCount();
     if (present != 0 && present != documents) {
         std::fprintf(stderr, "the index in %s holds %ld documents, not %ld\n", kept.c_str(),
@@ -276,6 +329,53 @@ int main(int argc, char** argv) {
     }
     fixture.index->Commit();
     const double indexSeconds = std::chrono::duration<double>(Clock::now() - indexStart).count();
+    const char* const words[] = {"scarce", "uncommon", "rare", "medium", "common"};
+    if (fresh) {
+        // Each word in a process of its own, started after this one let the index go.
+        fixture.index.reset();
+        std::printf(
+            "files tab, %ld documents%s, first screen 800 x 600, RelWithDebInfo; each word in a "
+            "fresh process, the index files %s\n",
+            documents, present != 0 ? " (opened as it was)" : "",
+            evict ? "dropped from the page cache before it starts" : "in the page cache");
+        std::printf(
+            "| query | hits | round 1 ms (first search after opening) | cold ms (median of %ld) | "
+            "warm ms | aim 50 ms / cold | aim / warm | cold CPU ms | warm CPU ms | first screen "
+            "rows | index opened in ms |\n",
+            rounds);
+        std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+        std::fflush(stdout);
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        int result = 0;
+        for (const char* word : words) {
+            if (!only.empty() && only != word) {
+                continue;
+            }
+            if (evict && !EvictFromPageCache(indexRoot)) {
+                std::fprintf(stderr, "the index files could not be dropped from the page cache\n");
+                result = 1;
+            }
+            const std::string n = std::to_string(documents);
+            const std::string r = std::to_string(rounds);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::execl(self.c_str(), self.c_str(), "--documents", n.c_str(), "--rounds", r.c_str(),
+                        "--index", indexRoot.c_str(), "--only", word, "--row",
+                        static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            int status = 0;
+            if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+                WEXITSTATUS(status) != 0) {
+                std::printf("| %s | the process failed |\n", word);
+                result = 1;
+            }
+            std::fflush(stdout);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        return result;
+    }
 
     search::testing::TFakeClockEnvironment environment;
     environment.index = fixture.index.get();
@@ -285,22 +385,31 @@ int main(int argc, char** argv) {
     frame->Activate(nullptr);
     frame->ResultFrm().CustomView().SetBounds(0, 0, 800, 600);
 
-    std::printf(
-        "files tab, %ld documents (indexed in %.1f s%s), first screen 800 x 600, RelWithDebInfo\n",
-        documents, indexSeconds, present != 0 ? ", opened as it was" : "");
-    std::printf(
-        "| query | hits | cold ms (median of %ld) | warm ms | aim 50 ms / cold | aim / warm | cold "
-        "CPU ms | warm CPU ms | first screen rows |\n",
-        rounds);
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
-    for (const char* word : {"scarce", "uncommon", "rare", "medium", "common"}) {
+    if (!rowOnly) {
+        std::printf(
+            "files tab, %ld documents (indexed in %.1f s%s), first screen 800 x 600, "
+            "RelWithDebInfo; one process, the index files in the page cache; round 1 of a word "
+            "follows the searches of the words before it\n",
+            documents, indexSeconds, present != 0 ? ", opened as it was" : "");
+        std::printf(
+            "| query | hits | round 1 ms | cold ms (median of %ld) | warm ms | aim 50 ms / cold | "
+            "aim / warm | cold CPU ms | warm CPU ms | first screen rows |\n",
+            rounds);
+        std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    }
+    for (const char* word : words) {
         if (!only.empty() && only != word) {
             continue;
         }
         const TTimes t = MeasureFirstScreen(*frame, word, rounds);
-        std::printf("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %016llx |\n", word,
-                    t.hits, t.cold, t.warm, kAimMs / t.cold, kAimMs / t.warm, t.coldCpu, t.warmCpu,
-                    static_cast<unsigned long long>(t.rows));
+        if (rowOnly) {
+            std::printf(
+                "| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %016llx | %.2f |\n",
+                word, t.hits, t.first, t.cold, t.warm, kAimMs / t.cold, kAimMs / t.warm, t.coldCpu,
+                t.warmCpu, static_cast<unsigned long long>(t.rows), openMs);
+        } else {
+            PrintRow(word, t);
+        }
     }
     frame.reset();
     fixture.index.reset();

@@ -1,5 +1,7 @@
 #include "index/DataFile.h"
 
+#include <sys/mman.h>
+
 #include <limits>
 
 #include "index/IndexErrors.h"
@@ -195,7 +197,7 @@ void TDesktopIndexDataFile::WriteAt(const void* buffer, std::int64_t position, s
     WriteBuffer(buffer, count);
 }
 
-std::shared_ptr<const TDesktopIndexDataView> TDesktopIndexDataFile::View() {
+std::shared_ptr<const TDesktopIndexDataView> TDesktopIndexDataFile::View(bool randomAccess) {
     std::lock_guard lock(m_mutex);
     if (m_view && m_view->Size() == m_dataSize) {
         return m_view;
@@ -217,6 +219,10 @@ std::shared_ptr<const TDesktopIndexDataView> TDesktopIndexDataFile::View() {
     env->Close(mapping);
     if (address == nullptr) {
         return nullptr;
+    }
+    if (randomAccess) {
+        // Advice only: without it the view reads as any other.
+        ::madvise(const_cast<void*>(address), static_cast<std::size_t>(length), MADV_RANDOM);
     }
     m_view = std::make_shared<const TDesktopIndexDataView>(*env, address, m_dataSize);
     return m_view;

@@ -26,7 +26,7 @@ namespace {
 
 // The lexicon's view caches: its mapped pages count in the process's resident memory.
 constexpr std::uint32_t kTextKeysCache = 10u << 20;
-constexpr std::uint32_t kOtherKeysCache = 2u << 20;
+constexpr std::uint32_t kOtherKeysCache = 16u << 20;
 // Position lists appended to ".kpf" are written in pieces of about this size.
 constexpr std::size_t kPositionsTailBytes = 256u << 10;
 // New ".kdl" blocks are gathered up to this many bytes and then written in one call.

@@ -27,6 +27,17 @@ using namespace KeywordsDBParts;
 
 namespace {
 
+// Bytes of the document lists: a short piece is copied out of the file's view where it holds it
+// (a search reads many small blocks: a copy costs less than a read call each; the view reads a
+// page that is not in memory yet alone), a longer one is read from the file in one call.
+constexpr std::int32_t kViewReadLimit = 16384;
+void ReadDocListBytes(TDesktopIndexDataFile& file, const TDesktopIndexDataView* view, void* buffer,
+                      std::int64_t position, std::int32_t count) {
+    if (view == nullptr || count > kViewReadLimit || !view->Read(buffer, position, count)) {
+        file.ReadAt(buffer, position, count);
+    }
+}
+
 bool TryParseInt32(const std::string& text, std::int32_t& value) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') {
@@ -243,7 +254,12 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
     auto [position, size, used] = NewestBlock(value);
     std::int64_t read = 0;
     const std::int64_t fileSize = m_docLists->DataSize();
+    // The count is checked against the blocks as they are read: room for no more than the file
+    // can hold.
+    entries.reserve(entries.size() +
+                    static_cast<std::size_t>(std::min(count, fileSize / entrySize + 1)));
     std::vector<std::uint8_t> block;
+    const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View(true);
     // Where each block's entries start: the blocks come newest first, each in ascending order.
     std::vector<std::size_t> segments;
     const std::size_t firstEntry = entries.size();
@@ -252,7 +268,8 @@ void TDesktopIndexKeywordsDB::ReadEntries(const TLexiconValue& value,
         CheckBlock(position, size, used, count, entrySize, fileSize);
         // The used part only: the newest block's tail holds no entries yet.
         block.resize(static_cast<std::size_t>(used));
-        m_docLists->ReadAt(block.data(), position, static_cast<std::int32_t>(used));
+        ReadDocListBytes(*m_docLists, view.get(), block.data(), position,
+                         static_cast<std::int32_t>(used));
         const std::int64_t n = (used - kBlockHeaderSize) / entrySize;
         if (read + n > count) {
             Damaged("a keyword holds more documents than its count");
@@ -330,6 +347,15 @@ void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexicon
     };
     std::vector<Block> round;
     std::vector<std::int64_t> read(values.size(), 0);
+    // Room for every entry at once: a list of many documents would otherwise be copied as it
+    // grows, into memory that is new each time. No more than the file can hold (the counts are
+    // checked against the blocks as they are read).
+    std::size_t total = 0;
+    for (const TLexiconValue& value : values) {
+        total += value.words[0] & ~kPositionsFlag;
+    }
+    entries.reserve(entries.size() +
+                    std::min(total, static_cast<std::size_t>(m_docLists->DataSize()) / 4 + 8));
     for (std::size_t v = 0; v < values.size(); ++v) {
         const TLexiconValue& value = values[v];
         if (!IsBlockForm(value)) {
@@ -340,6 +366,7 @@ void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexicon
         round.push_back(Block{v, newest.position, newest.size, newest.used});
     }
     const std::int64_t fileSize = m_docLists->DataSize();
+    const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View(true);
     std::vector<Block> next;
     std::vector<std::uint8_t> bytes;
     while (!round.empty()) {
@@ -364,7 +391,8 @@ void TDesktopIndexKeywordsDB::ReadEntriesInBlockOrder(const std::vector<TLexicon
                 end = std::max(end, b.position + b.used);
             }
             bytes.resize(static_cast<std::size_t>(end - start));
-            m_docLists->ReadAt(bytes.data(), start, static_cast<std::int32_t>(end - start));
+            ReadDocListBytes(*m_docLists, view.get(), bytes.data(), start,
+                             static_cast<std::int32_t>(end - start));
             for (; i < j; ++i) {
                 const Block& b = round[i];
                 const TLexiconValue& value = values[b.value];
@@ -642,6 +670,7 @@ void TDesktopIndexKeywordsDB::FilterByPostings(
         }
     };
     const std::int64_t fileSize = m_docLists->DataSize();
+    const std::shared_ptr<const TDesktopIndexDataView> view = m_docLists->View(true);
     std::vector<std::uint8_t> bytes;
     TDocIDWithPositions inlineEntries;
     for (const TLexiconValue& value : postings.values) {
@@ -668,7 +697,8 @@ void TDesktopIndexKeywordsDB::FilterByPostings(
             }
             const bool whole = size <= kSmallBlock;
             bytes.resize(static_cast<std::size_t>(whole ? used : kBlockHeaderSize + entrySize));
-            m_docLists->ReadAt(bytes.data(), position, static_cast<std::int32_t>(bytes.size()));
+            ReadDocListBytes(*m_docLists, view.get(), bytes.data(), position,
+                             static_cast<std::int32_t>(bytes.size()));
             const std::int64_t previous = GetInt32(bytes.data());
             const std::int64_t previousSize = GetInt32(bytes.data() + 4);
             if (previous >= position) {
@@ -681,7 +711,7 @@ void TDesktopIndexKeywordsDB::FilterByPostings(
                     lastID = GetInt32(bytes.data() + used - entrySize);
                 } else {
                     std::uint8_t last[4];
-                    m_docLists->ReadAt(last, position + used - entrySize, 4);
+                    ReadDocListBytes(*m_docLists, view.get(), last, position + used - entrySize, 4);
                     lastID = GetInt32(last);
                 }
                 const auto lo = static_cast<std::size_t>(
@@ -693,8 +723,8 @@ void TDesktopIndexKeywordsDB::FilterByPostings(
                 if (lo < hi) {
                     if (!whole) {
                         bytes.resize(static_cast<std::size_t>(used));
-                        m_docLists->ReadAt(
-                            bytes.data() + kBlockHeaderSize + entrySize,
+                        ReadDocListBytes(
+                            *m_docLists, view.get(), bytes.data() + kBlockHeaderSize + entrySize,
                             position + kBlockHeaderSize + entrySize,
                             static_cast<std::int32_t>(used - kBlockHeaderSize - entrySize));
                     }

@@ -79,8 +79,10 @@ public:
     // file: one view is kept and shared between them until the data grows past it or is cut
     // back, so that a read touches only the pages it copies and maps each of them once. Null
     // where the file's stream cannot be mapped (ReadAt reads it then). The owner's read hold
-    // keeps the data a reader was told of inside the view it got.
-    std::shared_ptr<const TDesktopIndexDataView> View();
+    // keeps the data a reader was told of inside the view it got. randomAccess: the readers
+    // read small pieces here and there, and a page that is not in memory yet is read alone, not
+    // with its neighbours (the first reader to make the view decides).
+    std::shared_ptr<const TDesktopIndexDataView> View(bool randomAccess = false);
 
     // Each syncs the file: the data before the pre-commit header, the header after it; the commit
     // header once written.
