@@ -18,6 +18,7 @@
 #include "platform/ShellNotices.h"
 #include "queue/ExecutionQueue.h"
 #include "services/reports/UsageReporting.h"
+#include "vreltest/TempFolder.h"
 
 namespace App {
 namespace {
@@ -28,9 +29,8 @@ class CategoryFramesTest : public testing::OffscreenWindowTest {
 protected:
     void SetUp() override {
         OffscreenWindowTest::SetUp();
-        std::string pattern = ::testing::TempDir() + "app-frames-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
+        m_scratch = std::make_unique<vreltest::TempFolder>("app-frames");
+        m_root = m_scratch->Path();
         m_fixture.Open(m_root);
         m_fixture.Add({"notes/zebra plan.txt", "striped zebra plans", 19, 45000.0});
         m_fixture.Add({"notes/other.txt", "nothing striped here", 20, 45001.0});
@@ -41,11 +41,11 @@ protected:
         m_frm.reset();
         m_frames.reset();
         m_fixture.index.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_scratch.reset();
         OffscreenWindowTest::TearDown();
     }
 
+    std::unique_ptr<vreltest::TempFolder> m_scratch;
     std::string m_root;
     search::testing::FileIndexFixture m_fixture;
     std::unique_ptr<TCategoryFrames> m_frames;
@@ -509,9 +509,8 @@ class MediaCategoryFramesTest : public testing::OffscreenWindowTest {
 protected:
     void SetUp() override {
         OffscreenWindowTest::SetUp();
-        std::string pattern = ::testing::TempDir() + "app-media-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
+        m_scratch = std::make_unique<vreltest::TempFolder>("app-media");
+        m_root = m_scratch->Path();
         m_fixture.Open(m_root);
         m_fixture.AddMedia("id3v23.mp3", "Music/id3v23.mp3", 0, 45000.0);
         m_fixture.AddMedia("tone.ogg", "Music/tone.ogg", 0, 45001.0);
@@ -524,13 +523,13 @@ protected:
         m_frm.reset();
         m_frames.reset();
         m_fixture.index.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_scratch.reset();
         OffscreenWindowTest::TearDown();
     }
 
     void SaveWindow(const std::string& name) { testing::SaveWindowImage(*m_frm, name); }
 
+    std::unique_ptr<vreltest::TempFolder> m_scratch;
     std::string m_root;
     search::testing::MediaIndexFixture m_fixture;
     std::unique_ptr<TCategoryFrames> m_frames;

@@ -41,6 +41,7 @@
 #include "search/categories/music/MusicSearchFrame.h"
 #include "search/categories/videos/VideosSearchFrame.h"
 #include "services/ProtocolPages.h"
+#include "vreltest/TempFolder.h"
 
 // The engine's own code deletes some of its objects through a base of another size (seen in
 // its page teardown); that is the engine's, not ours.
@@ -109,9 +110,8 @@ protected:
     // The window over the files frame of an index of one text file ("striped zebra plans"),
     // searched with the first result selected (so that it is previewed); body runs with it.
     void WithZebraIndex(const std::function<void()>& body) {
-        std::string pattern = ::testing::TempDir() + "app-webview-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        const std::string root = pattern;
+        const vreltest::TempFolder scratch("app-webview-files");
+        const std::string& root = scratch.Path();
         Readers::RegisterDocumentExtractors();
         GetAppConfig().UserSection().SetBoolean(UserKeys::AutoSelectFirstResultOnSearch, true);
         {
@@ -125,8 +125,6 @@ protected:
             m_frm.reset();
             frames.reset();
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 
     // The window with its default web page view; only the user's browser is a test's hook.

@@ -7,13 +7,14 @@
 #include <filesystem>
 
 #include "platform/SystemError.h"
+#include "vreltest/TempFolder.h"
 
 namespace platform {
 namespace {
 
 TEST(AtomicFileTest, ReplacesWholeAndLeavesNoTemporaryFile) {
-    std::string pattern = ::testing::TempDir() + "atomic-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const vreltest::TempFolder scratch("atomic");
+    const std::string& pattern = scratch.Path();
     const std::string file = pattern + "/f.txt";
     ASSERT_TRUE(WriteFileAtomically(file, "first, longer text"));
     ASSERT_TRUE(WriteFileAtomically(file, "second", 0644));
@@ -29,7 +30,6 @@ TEST(AtomicFileTest, ReplacesWholeAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(WriteFileAtomically(pattern + "/missing/f.txt", "x"));
     EXPECT_NE(GetLastError(), 0u);
     EXPECT_FALSE(ReadWholeFile(pattern + "/none", text));
-    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "Zem/ZemRegistry.h"
 #include "platform/RegistryStore.h"
+#include "vreltest/TempFolder.h"
 
 namespace Readers {
 namespace {
@@ -17,10 +18,8 @@ namespace {
 class MailHomeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/mailhome.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_home = pattern;
+        m_scratch = std::make_unique<vreltest::TempFolder>("mailhome");
+        m_home = m_scratch->Path();
         const char* home = std::getenv("HOME");
         m_oldHome = home != nullptr ? home : "";
         ::setenv("HOME", m_home.c_str(), 1);
@@ -29,8 +28,7 @@ protected:
     }
     void TearDown() override {
         ::setenv("HOME", m_oldHome.c_str(), 1);
-        const std::string command = "rm -rf '" + m_home + "'";
-        [[maybe_unused]] int rc = std::system(command.c_str());
+        m_scratch.reset();
     }
     std::string Folder(const std::string& relative) {
         const std::string path = m_home + "/" + relative;
@@ -51,6 +49,7 @@ protected:
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
+    std::unique_ptr<vreltest::TempFolder> m_scratch;
     std::string m_home;
     std::string m_oldHome;
 };

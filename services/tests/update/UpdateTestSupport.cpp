@@ -20,6 +20,7 @@
 #include "platform/RegistryStore.h"
 #include "services/update/InstalledComponentsRegistry.h"
 #include "services/update/SignatureVerifier.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace Services::Update::testing {
 
@@ -127,10 +128,8 @@ Watchdog::~Watchdog() {
 }
 
 void UpdateTest::SetUp() {
-    std::string pattern = ::testing::TempDir() + "update-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern + "/";
-    platform::registry::SetStoreFolder(m_folder + "registry");
+    m_settings = std::make_unique<vreltest::SettingsSandbox>("update");
+    m_folder = m_settings->Root();
     Zem::SetPendingFileActionsPathForTesting(m_folder + "pending");
     std::filesystem::create_directories(m_folder + "program");
     std::filesystem::create_directories(m_folder + "common");
@@ -147,8 +146,7 @@ void UpdateTest::TearDown() {
     ::unsetenv("ProgramFilesDir");
     ::unsetenv("CommonFilesDir");
     ::unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
+    m_settings.reset();
 }
 
 }  // namespace Services::Update::testing

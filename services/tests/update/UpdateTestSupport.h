@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "vreltest/SettingsSandbox.h"
 
 namespace Services::Update::testing {
 
@@ -50,6 +53,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
     std::string P(const std::string& name) const { return m_folder + name; }
+    std::unique_ptr<vreltest::SettingsSandbox> m_settings;
     std::string m_folder;  // with a trailing "/"
 };
 

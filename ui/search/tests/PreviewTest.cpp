@@ -14,6 +14,7 @@
 #include "readers/extractors/DocumentFileInfo.h"
 #include "search/DocumentConverter.h"
 #include "search/categories/files/FilesSearchFrame.h"
+#include "vreltest/TempFolder.h"
 
 namespace search {
 namespace {
@@ -127,18 +128,13 @@ public:
 class PreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "preview-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        ::chmod(m_folder.c_str(), 0700);
+        m_folder = m_scratch.Path();
         m_thread = std::make_unique<TPreviewThread>(m_queue.Poster(), m_folder);
         Readers::RegisterDocumentExtractors();
     }
     void TearDown() override {
         m_thread.reset();
         m_queue.Drain();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
     std::unique_ptr<TPreviewBrowserFrm> BrowserFrame() {
         return std::make_unique<TPreviewBrowserFrm>(m_environment, *m_thread,
@@ -156,6 +152,7 @@ protected:
         gate.changed.wait_for(lock, std::chrono::seconds(120), [&] { return gate.entered; });
     }
 
+    vreltest::TempFolder m_scratch{"preview"};
     std::string m_folder;
     TPostQueue m_queue;
     std::unique_ptr<TPreviewThread> m_thread;
