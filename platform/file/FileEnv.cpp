@@ -162,8 +162,10 @@ bool FileEnv::ReplaceFile(const std::string& path, const std::string& temporary,
 }
 
 FileEnv& PosixFileEnv() {
-    static PosixEnv env;
-    return env;
+    // Never destroyed: what runs at exit (an exit handler that saves settings, a static's
+    // destructor) may still write through it after the statics made before it are gone.
+    static PosixEnv* const env = new PosixEnv;
+    return *env;
 }
 
 FileEnv& DefaultFileEnv() {
