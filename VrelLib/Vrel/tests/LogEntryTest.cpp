@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <time.h>
+#include <cstdint>
 
 #include <vector>
 
+#include "platform/Time.h"
 #include "vrelbasetest/TestBuffers.h"
 
 namespace {
@@ -36,9 +37,12 @@ public:
     }
 };
 
+// Until the millisecond tick an entry measures its duration by has moved on: a duration read
+// after it is longer than one read before, whatever the machine's load.
 void WaitAMoment() {
-    timespec pause{0, 20 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
+    const std::uint32_t start = platform::GetTickCount();
+    while (platform::GetTickCount() - start < 2) {
+    }
 }
 
 TEST(LogEntryTest, FreshEntryWithoutLog) {
