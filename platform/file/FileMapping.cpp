@@ -281,6 +281,10 @@ void InstallBusHandler() {
 }  // namespace
 
 bool CopyFromView(void* target, const void* view, std::size_t length) {
+    // Nothing to copy: the target of an empty read may be no buffer at all (an empty vector's).
+    if (length == 0) {
+        return true;
+    }
     InstallBusHandler();
     sigjmp_buf guard;
     // The signal mask is not saved (that would be a system call on every read): the handler

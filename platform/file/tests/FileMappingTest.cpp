@@ -80,5 +80,26 @@ TEST(FileMappingTest, ReadOnlyMappingNeverExceedsTheFile) {
     EXPECT_EQ(std::filesystem::file_size(path), 100u);
 }
 
+// A copy out of a view gives its bytes; an empty one (a document without locations, say, read
+// into an empty vector) touches neither pointer.
+TEST(FileMappingTest, CopiesOutOfAViewAndAnEmptyCopyNeedsNoBuffer) {
+    vreltest::TempFolder folder;
+    const std::string path = folder / "view.bin";
+    std::ofstream(path, std::ios::binary) << "abcdef";
+    HANDLE file = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
+    HANDLE mapping = CreateFileMapping(file, PAGE_READONLY, 0);
+    ASSERT_NE(mapping, nullptr);
+    const auto* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0));
+    ASSERT_NE(view, nullptr);
+    char copy[4] = {};
+    EXPECT_TRUE(CopyFromView(copy, view + 2, 3));
+    EXPECT_STREQ(copy, "cde");
+    EXPECT_TRUE(CopyFromView(nullptr, view, 0));
+    EXPECT_TRUE(CopyFromView(nullptr, nullptr, 0));
+    EXPECT_TRUE(UnmapViewOfFile(view));
+    CloseHandle(mapping);
+    CloseHandle(file);
+}
+
 }  // namespace
 }  // namespace platform

@@ -42,7 +42,8 @@ std::size_t MappedViewCount();
 // Copies `length` bytes out of a mapped view; false when the pages are no longer backed by
 // the file (another program cut the file short while it was mapped), where a plain copy would
 // end the process with SIGBUS. Any thread; the first call installs a SIGBUS handler that
-// passes signals it does not expect on to the handler before it.
+// passes signals it does not expect on to the handler before it. An empty copy touches neither
+// pointer (either may be null).
 bool CopyFromView(void* target, const void* view, std::size_t length);
 
 // Fault injection for tests: a function called before every flush of a view and of a file's
