@@ -16,6 +16,7 @@
 #include "platform/EditBox.h"
 #include "toolkit/controls/DropDownListBox.h"
 #include "toolkit/graphics/BitmapTools.h"
+#include "toolkit/graphics/Ellipsis.h"
 
 namespace toolkit {
 
@@ -35,8 +36,6 @@ public:
     virtual void KeyDown(std::uint16_t& key, gui::TShiftState shift) = 0;
     virtual void KeyPress(char32_t& key) = 0;
 };
-
-enum class TEllipsis : std::uint8_t { elNone, elEnd, elPath };
 
 // The combo's entries; in virtual mode only a count, the texts fetched through the combo.
 class TFlatComboBoxStrings : public TListEntries {

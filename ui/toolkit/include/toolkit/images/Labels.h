@@ -10,12 +10,12 @@
 
 #include "gui/Bitmap.h"
 #include "gui/Control.h"
+#include "toolkit/graphics/Ellipsis.h"
 
 namespace toolkit {
 
 enum class TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum class TTextLayout : std::uint8_t { tlTop, tlCenter, tlBottom };
-enum class TEllipsis : std::uint8_t { elNone, elEnd, elPath };
 enum class TLabelVerticalAlignment : std::uint8_t { vaTop, vaCenter, vaBottom };
 
 // DrawText flags the label adds to those of the canvas.
