@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "vcl/Object.h"
@@ -71,22 +72,99 @@ std::vector<const TPropInfo*> GetPropList(TClass cls);
 const TPropInfo* GetPropInfo(TClass cls, const std::string& name);
 
 // Builders for the property tables (C is the class that declares the property).
-template <typename C, typename V>
-TPropInfo IntegerProperty(std::string name, V (C::*get)() const, void (C::*set)(V),
-                          std::optional<std::int64_t> defaultValue = std::nullopt) {
+// Its accessors may be C's own or inherited from a class G (or S) that C derives from (a group
+// of values that several classes publish, say): each is called on C's part of the class that
+// declares it, so that no member pointer is ever converted to one of C. A null setter makes
+// the property read-only.
+template <typename G, typename S, typename C>
+concept InheritedAccessors = std::is_base_of_v<G, C> && std::is_base_of_v<S, C> &&
+    !(std::is_same_v<G, C> && std::is_same_v<S, C>);
+
+namespace detail {
+
+template <typename C, typename G, typename R>
+auto PartGetter(R (G::*get)() const) {
+    return [get](TObject& o) {
+        const G& part = static_cast<C&>(o);
+        return (part.*get)();
+    };
+}
+
+template <typename C, typename S, typename A>
+auto PartSetter(void (S::*set)(A)) {
+    return [set](TObject& o, A v) {
+        S& part = static_cast<C&>(o);
+        (part.*set)(v);
+    };
+}
+
+template <typename C, typename V, typename G, typename S>
+TPropInfo IntegerRow(std::string name, V (G::*get)() const, void (S::*set)(V),
+                     std::optional<std::int64_t> defaultValue) {
     TPropInfo info;
     info.name = std::move(name);
     info.kind = TTypeKind::tkInteger;
     info.defaultValue = defaultValue;
-    info.getOrd = [get](TObject& o) {
-        return static_cast<std::int64_t>((static_cast<C&>(o).*get)());
+    info.getOrd = [get = PartGetter<C>(get)](TObject& o) {
+        return static_cast<std::int64_t>(get(o));
     };
     if (set != nullptr) {
-        info.setOrd = [set](TObject& o, std::int64_t v) {
-            (static_cast<C&>(o).*set)(static_cast<V>(v));
+        info.setOrd = [set = PartSetter<C>(set)](TObject& o, std::int64_t v) {
+            set(o, static_cast<V>(v));
         };
     }
     return info;
+}
+
+template <typename C, typename G, typename S>
+TPropInfo BooleanRow(std::string name, bool (G::*get)() const, void (S::*set)(bool),
+                     std::optional<bool> defaultValue) {
+    TPropInfo info = IntegerRow<C, bool>(std::move(name), get, set, std::nullopt);
+    info.kind = TTypeKind::tkBoolean;
+    if (defaultValue) {
+        info.defaultValue = *defaultValue ? 1 : 0;
+    }
+    return info;
+}
+
+template <typename C, typename G, typename S>
+TPropInfo FloatRow(std::string name, double (G::*get)() const, void (S::*set)(double)) {
+    TPropInfo info;
+    info.name = std::move(name);
+    info.kind = TTypeKind::tkFloat;
+    info.getFloat = PartGetter<C>(get);
+    if (set != nullptr) {
+        info.setFloat = PartSetter<C>(set);
+    }
+    return info;
+}
+
+template <typename C, typename G, typename S>
+TPropInfo StringRow(std::string name, std::string (G::*get)() const,
+                    void (S::*set)(const std::string&)) {
+    TPropInfo info;
+    info.name = std::move(name);
+    info.kind = TTypeKind::tkString;
+    info.getStr = PartGetter<C>(get);
+    if (set != nullptr) {
+        info.setStr = PartSetter<C>(set);
+    }
+    return info;
+}
+
+}  // namespace detail
+
+template <typename C, typename V>
+TPropInfo IntegerProperty(std::string name, V (C::*get)() const, void (C::*set)(V),
+                          std::optional<std::int64_t> defaultValue = std::nullopt) {
+    return detail::IntegerRow<C>(std::move(name), get, set, defaultValue);
+}
+
+template <typename C, typename V, typename G, typename S>
+requires InheritedAccessors<G, S, C> TPropInfo
+IntegerProperty(std::string name, V (G::*get)() const, void (S::*set)(V),
+                std::optional<std::int64_t> defaultValue = std::nullopt) {
+    return detail::IntegerRow<C>(std::move(name), get, set, defaultValue);
 }
 
 template <typename C, typename E>
@@ -118,38 +196,40 @@ TPropInfo SetProperty(std::string name, const TEnumInfo& enumInfo, std::uint32_t
 template <typename C>
 TPropInfo BooleanProperty(std::string name, bool (C::*get)() const, void (C::*set)(bool),
                           std::optional<bool> defaultValue = std::nullopt) {
-    TPropInfo info = IntegerProperty<C, bool>(std::move(name), get, set);
-    info.kind = TTypeKind::tkBoolean;
-    if (defaultValue) {
-        info.defaultValue = *defaultValue ? 1 : 0;
-    }
-    return info;
+    return detail::BooleanRow<C>(std::move(name), get, set, defaultValue);
+}
+
+template <typename C, typename G, typename S>
+requires InheritedAccessors<G, S, C> TPropInfo
+BooleanProperty(std::string name, bool (G::*get)() const, void (S::*set)(bool),
+                std::optional<bool> defaultValue = std::nullopt) {
+    return detail::BooleanRow<C>(std::move(name), get, set, defaultValue);
 }
 
 // Floats, date-times included, are streamed as 80-bit extended values.
 template <typename C>
 TPropInfo FloatProperty(std::string name, double (C::*get)() const, void (C::*set)(double)) {
-    TPropInfo info;
-    info.name = std::move(name);
-    info.kind = TTypeKind::tkFloat;
-    info.getFloat = [get](TObject& o) { return (static_cast<C&>(o).*get)(); };
-    if (set != nullptr) {
-        info.setFloat = [set](TObject& o, double v) { (static_cast<C&>(o).*set)(v); };
-    }
-    return info;
+    return detail::FloatRow<C>(std::move(name), get, set);
+}
+
+template <typename C, typename G, typename S>
+requires InheritedAccessors<G, S, C> TPropInfo FloatProperty(std::string name,
+                                                             double (G::*get)() const,
+                                                             void (S::*set)(double)) {
+    return detail::FloatRow<C>(std::move(name), get, set);
 }
 
 template <typename C>
 TPropInfo StringProperty(std::string name, std::string (C::*get)() const,
                          void (C::*set)(const std::string&)) {
-    TPropInfo info;
-    info.name = std::move(name);
-    info.kind = TTypeKind::tkString;
-    info.getStr = [get](TObject& o) { return (static_cast<C&>(o).*get)(); };
-    if (set != nullptr) {
-        info.setStr = [set](TObject& o, const std::string& v) { (static_cast<C&>(o).*set)(v); };
-    }
-    return info;
+    return detail::StringRow<C>(std::move(name), get, set);
+}
+
+template <typename C, typename G, typename S>
+requires InheritedAccessors<G, S, C> TPropInfo StringProperty(std::string name,
+                                                              std::string (G::*get)() const,
+                                                              void (S::*set)(const std::string&)) {
+    return detail::StringRow<C>(std::move(name), get, set);
 }
 
 template <typename C>
