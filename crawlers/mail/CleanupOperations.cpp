@@ -63,8 +63,8 @@ TDocumentsCleanupOperation::TDocumentsCleanupOperation(const TDocumentIDList& be
                                                        TOperationTopic topic,
                                                        const TDocumentIDList* after)
     : TIndexingOperation(TopicBit(topic), iopNormal),
-      m_before(before),
-      m_checkForAttachments(checkForAttachments) {
+      TAttachmentCheckOption(checkForAttachments),
+      m_before(before) {
     if (after != nullptr) {
         m_after = *after;
     }
@@ -72,9 +72,7 @@ TDocumentsCleanupOperation::TDocumentsCleanupOperation(const TDocumentIDList& be
 
 vcl::TClass TDocumentsCleanupOperation::StaticClass() {
     static const vcl::TPropertyTable props{{
-        vcl::BooleanProperty<TDocumentsCleanupOperation>(
-            "CheckForAttachments", &TDocumentsCleanupOperation::GetCheckForAttachments,
-            &TDocumentsCleanupOperation::SetCheckForAttachments, false),
+        CheckForAttachmentsProperty<TDocumentsCleanupOperation>(),
     }};
     static const vcl::TClassInfo info{"TDocumentsCleanupOperation",
                                       TIndexingOperation::StaticClass(),
@@ -121,13 +119,11 @@ std::string TDocumentsCleanupOperation::GetDoneText() {
 
 TInternalDocumentsCleanupOperation::TInternalDocumentsCleanupOperation(const TDocumentIDList& ids,
                                                                        bool checkForAttachments)
-    : m_ids(ids), m_checkForAttachments(checkForAttachments) {}
+    : TAttachmentCheckOption(checkForAttachments), m_ids(ids) {}
 
 vcl::TClass TInternalDocumentsCleanupOperation::StaticClass() {
     static const vcl::TPropertyTable props{{
-        vcl::BooleanProperty<TInternalDocumentsCleanupOperation>(
-            "CheckForAttachments", &TInternalDocumentsCleanupOperation::GetCheckForAttachments,
-            &TInternalDocumentsCleanupOperation::SetCheckForAttachments, false),
+        CheckForAttachmentsProperty<TInternalDocumentsCleanupOperation>(),
     }};
     static const vcl::TClassInfo info{
         "TInternalDocumentsCleanupOperation", TIndexingOperation::StaticClass(),

@@ -310,18 +310,17 @@ bool MailboxUnchanged(const std::string& file, double stamp, const std::string& 
 TEudoraMBXCrawlingOperation::TEudoraMBXCrawlingOperation() = default;
 
 TEudoraMBXCrawlingOperation::TEudoraMBXCrawlingOperation(const std::string& mailboxFile,
-                                                         const std::string& eudoraFolder)
-    : m_filePath(mailboxFile),
-      m_fileTimeStamp(EudoraFileTimeStamp(mailboxFile)),
-      m_eudoraFolder(eudoraFolder) {}
+                                                         const std::string& eudoraFolder) {
+    m_filePath = mailboxFile;
+    m_fileTimeStamp = EudoraFileTimeStamp(mailboxFile);
+    m_eudoraFolder = eudoraFolder;
+}
 
 vcl::TClass TEudoraMBXCrawlingOperation::StaticClass() {
     using Self = TEudoraMBXCrawlingOperation;
-    static const vcl::TPropertyTable props{{
-        vcl::StringProperty<Self>("FilePath", &Self::GetFilePath, &Self::SetFilePath),
-        vcl::FloatProperty<Self>("FileTimeStamp", &Self::GetFileTimeStamp, &Self::SetFileTimeStamp),
-        vcl::StringProperty<Self>("EudoraFolder", &Self::GetEudoraFolder, &Self::SetEudoraFolder),
-    }};
+    using P = TMailMessageProperty;
+    static const vcl::TPropertyTable props =
+        MailMessagePropertyTable<Self, P::FilePath, P::FileTimeStamp, P::EudoraFolder>();
     static const vcl::TClassInfo info{
         "TEudoraMBXCrawlingOperation", TMailCrawlingOperation::StaticClass(),
         vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<Self>, &props};
@@ -506,13 +505,11 @@ std::string TEudoraMessageOperation::QueueAttachments(const TParts& parts,
 
 TEudoraMailIndexingOperation::TEudoraMailIndexingOperation() = default;
 
-TEudoraMailIndexingOperation::TEudoraMailIndexingOperation(std::uint32_t offset,
-                                                           const std::string& subject,
-                                                           const std::string& eudoraFolder,
-                                                           const std::string& mailboxName,
-                                                           const std::string& mailboxFile,
-                                                           std::uint32_t size, double fileTimeStamp)
-    : m_subject(subject) {
+TEudoraMailIndexingOperation::TEudoraMailIndexingOperation(
+    std::uint32_t offset, const std::string& subject, const std::string& eudoraFolder,
+    const std::string& mailboxName, const std::string& mailboxFile, std::uint32_t size,
+    double fileTimeStamp) {
+    SetSubject(subject);
     SetMessageOffset(offset);
     SetEudoraFolder(eudoraFolder);
     SetFolder(mailboxName);
@@ -524,20 +521,11 @@ TEudoraMailIndexingOperation::TEudoraMailIndexingOperation(std::uint32_t offset,
 
 vcl::TClass TEudoraMailIndexingOperation::StaticClass() {
     using Self = TEudoraMailIndexingOperation;
-    static const vcl::TPropertyTable props{{
-        vcl::FloatProperty<Self>("FileTimeStamp", &Self::GetFileTimeStamp, &Self::SetFileTimeStamp),
-        vcl::IntegerProperty<Self, std::uint32_t>("MessageOffset", &Self::GetMessageOffset,
-                                                  &Self::SetMessageOffset),
-        vcl::IntegerProperty<Self, std::uint32_t>("MessageSize", &Self::GetMessageSize,
-                                                  &Self::SetMessageSize),
-        vcl::StringProperty<Self>("Subject", &Self::GetSubject, &Self::SetSubject),
-        vcl::StringProperty<Self>("MessageFile", &Self::GetMessageFile, &Self::SetMessageFile),
-        vcl::StringProperty<Self>("FilePath", &Self::GetFilePath, &Self::SetFilePath),
-        vcl::StringProperty<Self>("Folder", &Self::GetFolder, &Self::SetFolder),
-        vcl::FloatProperty<Self>("MessageDateTime", &Self::GetMessageDateTime,
-                                 &Self::SetMessageDateTime),
-        vcl::StringProperty<Self>("EudoraFolder", &Self::GetEudoraFolder, &Self::SetEudoraFolder),
-    }};
+    using P = TMailMessageProperty;
+    static const vcl::TPropertyTable props =
+        MailMessagePropertyTable<Self, P::FileTimeStamp, P::MessageOffset, P::MessageSize,
+                                 P::Subject, P::MessageFile, P::FilePath, P::Folder,
+                                 P::MessageDateTime, P::EudoraFolder>();
     static const vcl::TClassInfo info{
         "TEudoraMailIndexingOperation", TEudoraMessageOperation::StaticClass(),
         vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<Self>, &props};
@@ -616,10 +604,10 @@ TEudoraMailAttachmentIndexingOperation::TEudoraMailAttachmentIndexingOperation(
     std::int32_t partIndex, double messageDate, const std::string& name,
     const std::string& mailboxName, const std::string& mailboxFile, std::uint32_t size,
     double fileTimeStamp)
-    : TEudoraMessageOperation(iopBelowNormal),
-      m_attachmentName(name),
-      m_attachmentIndex(partIndex),
-      m_attachmentPrefix(prefix) {
+    : TEudoraMessageOperation(iopBelowNormal) {
+    SetAttachmentName(name);
+    SetAttachmentIndex(partIndex);
+    SetAttachmentPrefix(prefix);
     SetMessageOffset(offset);
     SetEudoraFolder(eudoraFolder);
     SetMessageDateTime(messageDate);
@@ -632,25 +620,12 @@ TEudoraMailAttachmentIndexingOperation::TEudoraMailAttachmentIndexingOperation(
 
 vcl::TClass TEudoraMailAttachmentIndexingOperation::StaticClass() {
     using Self = TEudoraMailAttachmentIndexingOperation;
-    static const vcl::TPropertyTable props{{
-        vcl::StringProperty<Self>("FilePath", &Self::GetFilePath, &Self::SetFilePath),
-        vcl::StringProperty<Self>("AttachmentName", &Self::GetAttachmentName,
-                                  &Self::SetAttachmentName),
-        vcl::StringProperty<Self>("MessageFile", &Self::GetMessageFile, &Self::SetMessageFile),
-        vcl::FloatProperty<Self>("MessageDateTime", &Self::GetMessageDateTime,
-                                 &Self::SetMessageDateTime),
-        vcl::StringProperty<Self>("Folder", &Self::GetFolder, &Self::SetFolder),
-        vcl::FloatProperty<Self>("FileTimeStamp", &Self::GetFileTimeStamp, &Self::SetFileTimeStamp),
-        vcl::IntegerProperty<Self, std::uint32_t>("MessageOffset", &Self::GetMessageOffset,
-                                                  &Self::SetMessageOffset),
-        vcl::IntegerProperty<Self, std::uint32_t>("MessageSize", &Self::GetMessageSize,
-                                                  &Self::SetMessageSize),
-        vcl::IntegerProperty<Self, std::int32_t>("AttachmentIndex", &Self::GetAttachmentIndex,
-                                                 &Self::SetAttachmentIndex),
-        vcl::StringProperty<Self>("AttachmentPrefix", &Self::GetAttachmentPrefix,
-                                  &Self::SetAttachmentPrefix),
-        vcl::StringProperty<Self>("EudoraFolder", &Self::GetEudoraFolder, &Self::SetEudoraFolder),
-    }};
+    using P = TMailMessageProperty;
+    static const vcl::TPropertyTable props =
+        MailMessagePropertyTable<Self, P::FilePath, P::AttachmentName, P::MessageFile,
+                                 P::MessageDateTime, P::Folder, P::FileTimeStamp, P::MessageOffset,
+                                 P::MessageSize, P::AttachmentIndex, P::AttachmentPrefix,
+                                 P::EudoraFolder>();
     static const vcl::TClassInfo info{
         "TEudoraMailAttachmentIndexingOperation", TEudoraMessageOperation::StaticClass(),
         vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<Self>, &props};

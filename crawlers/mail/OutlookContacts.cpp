@@ -158,14 +158,8 @@ TOutlookContactsIndexingOperation::~TOutlookContactsIndexingOperation() {
 }
 
 vcl::TClass TOutlookContactsIndexingOperation::StaticClass() {
-    static const vcl::TPropertyTable props{{
-        vcl::StringProperty<TOutlookContactsIndexingOperation>(
-            "MsgStoreEntryIdStr", &TOutlookContactsIndexingOperation::GetMsgStoreEntryIdStr,
-            &TOutlookContactsIndexingOperation::SetMsgStoreEntryIdStr),
-        vcl::StringProperty<TOutlookContactsIndexingOperation>(
-            "MailEntryIdStr", &TOutlookContactsIndexingOperation::GetMailEntryIdStr,
-            &TOutlookContactsIndexingOperation::SetMailEntryIdStr),
-    }};
+    static const vcl::TPropertyTable props =
+        OutlookItemPropertyTable<TOutlookContactsIndexingOperation>();
     static const vcl::TClassInfo info{
         "TOutlookContactsIndexingOperation", TIndexingOperation::StaticClass(),
         vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TOutlookContactsIndexingOperation>,

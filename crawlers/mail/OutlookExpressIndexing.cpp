@@ -701,14 +701,14 @@ TOutlookExpressMailIndexingOperation::TOutlookExpressMailIndexingOperation() = d
 TOutlookExpressMailIndexingOperation::TOutlookExpressMailIndexingOperation(
     const TOutlookExpressSMMessage& message, const std::string& idName, double timeReceived,
     const std::string& foldersFile, const std::string& folderPath)
-    : m_mailAge(timeReceived) {
+    : TPublishedMailAge(timeReceived) {
     Init(message, idName, foldersFile, folderPath);
 }
 
 vcl::TClass TOutlookExpressMailIndexingOperation::StaticClass() {
     using Self = TOutlookExpressMailIndexingOperation;
     static const vcl::TPropertyTable props{{
-        vcl::FloatProperty<Self>("MailAge", &Self::GetMailAge, &Self::SetMailAge),
+        MailAgeProperty<Self>(),
     }};
     static const vcl::TClassInfo info{
         "TOutlookExpressMailIndexingOperation", TOutlookExpressIndexingOperation::StaticClass(),

@@ -240,13 +240,11 @@ void InstallAttachmentReferenceFilter() {
 // TOutlookDatedMailIndexingOperation
 
 TOutlookDatedMailIndexingOperation::TOutlookDatedMailIndexingOperation(double mailAge)
-    : TOutlookBaseIndexingOperation(octMails, IndexEngine::iopNormal), m_mailAge(mailAge) {}
+    : TOutlookBaseIndexingOperation(octMails, IndexEngine::iopNormal), TPublishedMailAge(mailAge) {}
 
 vcl::TClass TOutlookDatedMailIndexingOperation::StaticClass() {
     static const vcl::TPropertyTable props{{
-        vcl::FloatProperty<TOutlookDatedMailIndexingOperation>(
-            "MailAge", &TOutlookDatedMailIndexingOperation::GetMailAge,
-            &TOutlookDatedMailIndexingOperation::SetMailAge),
+        MailAgeProperty<TOutlookDatedMailIndexingOperation>(),
     }};
     static const vcl::TClassInfo info{"TOutlookDatedMailIndexingOperation",
                                       TOutlookBaseIndexingOperation::StaticClass(),
@@ -279,21 +277,18 @@ bool TOutlookDatedMailIndexingOperation::SessionReady(std::uint32_t& delayMs) {
 TOutlookMailIndexingOperation::TOutlookMailIndexingOperation(const std::string& storeHex,
                                                              double mailAge,
                                                              const std::string& mailHex)
-    : TOutlookDatedMailIndexingOperation(mailAge), m_storeHex(storeHex), m_mailHex(mailHex) {}
+    : TOutlookDatedMailIndexingOperation(mailAge) {
+    m_storeHex = storeHex;
+    m_itemHex = mailHex;
+}
 
 TOutlookMailIndexingOperation::~TOutlookMailIndexingOperation() {
     m_mail.reset();
 }
 
 vcl::TClass TOutlookMailIndexingOperation::StaticClass() {
-    static const vcl::TPropertyTable props{{
-        vcl::StringProperty<TOutlookMailIndexingOperation>(
-            "MsgStoreEntryIdStr", &TOutlookMailIndexingOperation::GetMsgStoreEntryIdStr,
-            &TOutlookMailIndexingOperation::SetMsgStoreEntryIdStr),
-        vcl::StringProperty<TOutlookMailIndexingOperation>(
-            "MailEntryIdStr", &TOutlookMailIndexingOperation::GetMailEntryIdStr,
-            &TOutlookMailIndexingOperation::SetMailEntryIdStr),
-    }};
+    static const vcl::TPropertyTable props =
+        OutlookItemPropertyTable<TOutlookMailIndexingOperation>();
     static const vcl::TClassInfo info{
         "TOutlookMailIndexingOperation", TOutlookDatedMailIndexingOperation::StaticClass(),
         vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<TOutlookMailIndexingOperation>,
@@ -302,14 +297,14 @@ vcl::TClass TOutlookMailIndexingOperation::StaticClass() {
 }
 
 std::string TOutlookMailIndexingOperation::GetKey() {
-    return ClassName() + m_mailHex;
+    return ClassName() + m_itemHex;
 }
 
 TZemMapiMessageMail* TOutlookMailIndexingOperation::GetMail() {
     if (!m_mailTried) {
         m_mailTried = true;
         try {
-            m_mail = OpenMail(m_stores, m_storeHex, m_mailHex);
+            m_mail = OpenMail(m_stores, m_storeHex, m_itemHex);
         } catch (const EZemMapiError&) {
             m_mail.reset();
         }
@@ -352,7 +347,7 @@ bool TOutlookMailIndexingOperation::CanExecute(std::uint32_t& delayMs) {
     }
     delayMs = 0;
     if (!result) {
-        DeleteOutlookItemDocuments(m_mailHex);
+        DeleteOutlookItemDocuments(m_itemHex);
     }
     return result;
 }
@@ -367,11 +362,11 @@ bool TOutlookMailIndexingOperation::ProcessItem() {
         return true;
     }
     TDesktopIndex& index = CrawlerIndex();
-    const std::u16string uri = platform::Utf8ToUtf16("outlook:" + m_mailHex);
+    const std::u16string uri = platform::Utf8ToUtf16("outlook:" + m_itemHex);
     TDesktopIndexCustomFieldsListWrapper fields(index.Definitions(), {Fields::kDisplayFolder});
     std::string text;
     FillMailFields(*mail, fields, text);
-    AddPlaceFields(fields, place, m_mailHex, m_storeHex);
+    AddPlaceFields(fields, place, m_itemHex, m_storeHex);
     fields.AddField(MailFields::kEmailIsAttachment, std::int64_t{0});
     fields.AddField(MailFields::kEmailOffline, std::int64_t{0});
     fields.AddField(MailFields::kEmailHasAttachments, Flag(HasVisibleAttachments(*mail)));
@@ -391,8 +386,8 @@ bool TOutlookMailIndexingOperation::ProcessItem() {
     if (existing != -1) {
         index.DeleteDocument(existing);
     }
-    DeleteOutlookItemDocuments(m_mailHex);
-    QueueAttachmentOperations(m_storeHex, *mail, m_mailHex, GetMailAge(), "");
+    DeleteOutlookItemDocuments(m_itemHex);
+    QueueAttachmentOperations(m_storeHex, *mail, m_itemHex, GetMailAge(), "");
     const double date = mail->LastModificationTime();
     ReleaseResources();
     return index.AddDocumentFromStrings(
@@ -406,27 +401,21 @@ bool TOutlookMailIndexingOperation::ProcessItem() {
 TOutlookMailAttachmentIndexingOperation::TOutlookMailAttachmentIndexingOperation(
     const std::string& storeHex, double mailAge, const std::string& recordKeys,
     const std::string& mailHex)
-    : TOutlookDatedMailIndexingOperation(mailAge),
-      m_storeHex(storeHex),
-      m_mailHex(mailHex),
-      m_recordKeys(recordKeys) {}
+    : TOutlookDatedMailIndexingOperation(mailAge), m_recordKeys(recordKeys) {
+    m_storeHex = storeHex;
+    m_itemHex = mailHex;
+}
 
 TOutlookMailAttachmentIndexingOperation::~TOutlookMailAttachmentIndexingOperation() {
     ReleaseResources();
 }
 
 vcl::TClass TOutlookMailAttachmentIndexingOperation::StaticClass() {
-    static const vcl::TPropertyTable props{{
-        vcl::StringProperty<TOutlookMailAttachmentIndexingOperation>(
-            "MsgStoreEntryIdStr", &TOutlookMailAttachmentIndexingOperation::GetMsgStoreEntryIdStr,
-            &TOutlookMailAttachmentIndexingOperation::SetMsgStoreEntryIdStr),
-        vcl::StringProperty<TOutlookMailAttachmentIndexingOperation>(
-            "MailEntryIdStr", &TOutlookMailAttachmentIndexingOperation::GetMailEntryIdStr,
-            &TOutlookMailAttachmentIndexingOperation::SetMailEntryIdStr),
-        vcl::StringProperty<TOutlookMailAttachmentIndexingOperation>(
-            "AttachmentRecordKey", &TOutlookMailAttachmentIndexingOperation::GetAttachmentRecordKey,
-            &TOutlookMailAttachmentIndexingOperation::SetAttachmentRecordKey),
-    }};
+    using T = TOutlookMailAttachmentIndexingOperation;
+    static const vcl::TPropertyTable props = OutlookItemPropertyTable<T>({
+        vcl::StringProperty<T>("AttachmentRecordKey", &T::GetAttachmentRecordKey,
+                               &T::SetAttachmentRecordKey),
+    });
     static const vcl::TClassInfo info{
         "TOutlookMailAttachmentIndexingOperation",
         TOutlookDatedMailIndexingOperation::StaticClass(), vcl::TConstructorKind::kVirtual,
@@ -435,7 +424,7 @@ vcl::TClass TOutlookMailAttachmentIndexingOperation::StaticClass() {
 }
 
 std::string TOutlookMailAttachmentIndexingOperation::GetKey() {
-    return ClassName() + m_mailHex + "|" + m_recordKeys;
+    return ClassName() + m_itemHex + "|" + m_recordKeys;
 }
 
 void TOutlookMailAttachmentIndexingOperation::ReleaseResources() {
@@ -451,7 +440,7 @@ void TOutlookMailAttachmentIndexingOperation::Resolve() {
     m_opened.clear();
     m_attachment = nullptr;
     try {
-        m_top = OpenMail(m_stores, m_storeHex, m_mailHex);
+        m_top = OpenMail(m_stores, m_storeHex, m_itemHex);
         TZemMapiMessageMail* current = m_top.get();
         std::size_t start = 0;
         std::size_t depth = 0;
@@ -540,7 +529,7 @@ bool TOutlookMailAttachmentIndexingOperation::IndexAttachedMessage(TZemMapiMessa
         return true;
     }
     TDesktopIndex& index = CrawlerIndex();
-    const std::string tail = m_mailHex + "|" + m_recordKeys;
+    const std::string tail = m_itemHex + "|" + m_recordKeys;
     const std::u16string uri = platform::Utf8ToUtf16("outlook:" + tail);
     TDesktopIndexCustomFieldsListWrapper fields(index.Definitions(), {Fields::kDisplayFolder});
     std::string text;
@@ -562,7 +551,7 @@ bool TOutlookMailAttachmentIndexingOperation::IndexAttachedMessage(TZemMapiMessa
     if (existing != -1) {
         index.DeleteDocument(existing);
     }
-    QueueAttachmentOperations(m_storeHex, attached, m_mailHex, GetMailAge(), m_recordKeys + "|");
+    QueueAttachmentOperations(m_storeHex, attached, m_itemHex, GetMailAge(), m_recordKeys + "|");
     const double date = attached.LastModificationTime();
     ReleaseResources();
     return index.AddDocumentFromStrings(
@@ -577,12 +566,12 @@ bool TOutlookMailAttachmentIndexingOperation::IndexFileAttachment(
         return true;
     }
     TDesktopIndex& index = CrawlerIndex();
-    const std::u16string uri = platform::Utf8ToUtf16("outlook:" + m_mailHex + "|" + m_recordKeys);
+    const std::u16string uri = platform::Utf8ToUtf16("outlook:" + m_itemHex + "|" + m_recordKeys);
     const std::string title = m_attachment->GetTitle();
     const std::string extension = m_attachment->Extension;
     TDesktopIndexCustomFieldsListWrapper fields(index.Definitions(), {Fields::kDisplayFolder});
     FillMessageFields(*m_top, fields, title);
-    AddPlaceFields(fields, place, m_mailHex, m_storeHex);
+    AddPlaceFields(fields, place, m_itemHex, m_storeHex);
     fields.AddField(MailFields::kEmailIsMessage, std::int64_t{0});
     fields.AddField(MailFields::kEmailOffline, std::int64_t{0});
     fields.AddField(MailFields::kEmailHasAttachments, std::int64_t{0});

@@ -247,16 +247,16 @@ TThunderbirdMailIndexingOperation::TThunderbirdMailIndexingOperation(
     std::uint32_t offset, bool contentAvailable, double summaryDate, const std::string& recipients,
     const std::string& sender, const std::string& subject, const std::string& folderPath,
     const std::string& mboxPath, std::uint32_t size, double fileTime)
-    : m_fileTimeStamp(fileTime),
-      m_messageSize(size),
-      m_subject(subject),
-      m_messageFile(mboxPath),
-      m_filePath(mboxPath + (contentAvailable ? ".sbd" : ".msf")),
-      m_folder(folderPath),
-      m_sender(sender),
-      m_recipients(recipients),
-      m_docDate(summaryDate),
-      m_contentIsAvailable(contentAvailable) {
+    : m_contentIsAvailable(contentAvailable) {
+    m_fileTimeStamp = fileTime;
+    m_messageSize = size;
+    m_subject = subject;
+    m_messageFile = mboxPath;
+    m_filePath = mboxPath + (contentAvailable ? ".sbd" : ".msf");
+    m_folder = folderPath;
+    m_sender = sender;
+    m_recipients = recipients;
+    m_docDate = summaryDate;
     SetMessageOffset(offset);
 }
 
@@ -264,31 +264,20 @@ TThunderbirdMailIndexingOperation::~TThunderbirdMailIndexingOperation() = defaul
 
 vcl::TClass TThunderbirdMailIndexingOperation::StaticClass() {
     using T = TThunderbirdMailIndexingOperation;
-    static const vcl::TPropertyTable props{{
-        vcl::FloatProperty<T>("FileTimeStamp", &T::GetFileTimeStamp, &T::SetFileTimeStamp),
-        vcl::IntegerProperty<T, std::uint32_t>("MessageOffset", &T::GetMessageOffset,
-                                               &T::SetMessageOffset),
-        vcl::IntegerProperty<T, std::uint32_t>("MessageSize", &T::GetMessageSize,
-                                               &T::SetMessageSize),
-        vcl::StringProperty<T>("Subject", &T::GetSubject, &T::SetSubject),
-        vcl::StringProperty<T>("MessageFile", &T::GetMessageFile, &T::SetMessageFile),
-        vcl::StringProperty<T>("FilePath", &T::GetFilePath, &T::SetFilePath),
-        vcl::StringProperty<T>("Folder", &T::GetFolder, &T::SetFolder),
-        vcl::FloatProperty<T>("MessageDateTime", &T::GetMessageDateTime, &T::SetMessageDateTime),
-        vcl::StringProperty<T>("RowID", &T::GetRowID, &T::SetRowID),
-        vcl::StringProperty<T>("Sender", &T::GetSender, &T::SetSender),
-        vcl::StringProperty<T>("Recipients", &T::GetRecipients, &T::SetRecipients),
-        vcl::FloatProperty<T>("DocDate", &T::GetDocDate, &T::SetDocDate),
-        vcl::BooleanProperty<T>("ContentIsAvailable", &T::GetContentIsAvailable,
-                                &T::SetContentIsAvailable),
-    }};
+    using P = TMailMessageProperty;
+    static const vcl::TPropertyTable props =
+        MailMessagePropertyTable<T, P::FileTimeStamp, P::MessageOffset, P::MessageSize, P::Subject,
+                                 P::MessageFile, P::FilePath, P::Folder, P::MessageDateTime,
+                                 P::RowID, P::Sender, P::Recipients, P::DocDate>(
+            {vcl::BooleanProperty<T>("ContentIsAvailable", &T::GetContentIsAvailable,
+                                     &T::SetContentIsAvailable)});
     static const vcl::TClassInfo info{
         "TThunderbirdMailIndexingOperation", TMailIndexingOperation::StaticClass(),
         vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<T>, &props};
     return &info;
 }
 
-void TThunderbirdMailIndexingOperation::SetMessageOffset(std::uint32_t value) {
+void TThunderbirdMessageProperties::SetMessageOffset(std::uint32_t value) {
     m_messageOffset = value;
     m_rowID = HexOffset(value);
 }
@@ -427,53 +416,34 @@ TThunderbirdMailAttachmentIndexingOperation::TThunderbirdMailAttachmentIndexingO
     const std::string& attachmentName, const std::string& folder, double messageDate,
     std::int32_t attachmentIndex, const std::string& prefix, const std::string& sender,
     const std::string& recipients, double summaryDate, double fileTime)
-    : TMailIndexingOperation(iopBelowNormal),
-      m_filePath(mboxPath + ".sbd"),
-      m_attachmentName(attachmentName),
-      m_messageFile(mboxPath),
-      m_messageDateTime(messageDate),
-      m_folder(folder),
-      m_fileTimeStamp(fileTime),
-      m_messageSize(size),
-      m_attachmentIndex(attachmentIndex),
-      m_attachmentPrefix(prefix),
-      m_sender(sender),
-      m_recipients(recipients),
-      m_docDate(summaryDate) {
+    : TMailIndexingOperation(iopBelowNormal) {
+    m_filePath = mboxPath + ".sbd";
+    m_attachmentName = attachmentName;
+    m_messageFile = mboxPath;
+    m_messageDateTime = messageDate;
+    m_folder = folder;
+    m_fileTimeStamp = fileTime;
+    m_messageSize = size;
+    m_attachmentIndex = attachmentIndex;
+    m_attachmentPrefix = prefix;
+    m_sender = sender;
+    m_recipients = recipients;
+    m_docDate = summaryDate;
     SetMessageOffset(offset);
 }
 
 vcl::TClass TThunderbirdMailAttachmentIndexingOperation::StaticClass() {
     using T = TThunderbirdMailAttachmentIndexingOperation;
-    static const vcl::TPropertyTable props{{
-        vcl::StringProperty<T>("FilePath", &T::GetFilePath, &T::SetFilePath),
-        vcl::StringProperty<T>("AttachmentName", &T::GetAttachmentName, &T::SetAttachmentName),
-        vcl::StringProperty<T>("MessageFile", &T::GetMessageFile, &T::SetMessageFile),
-        vcl::FloatProperty<T>("MessageDateTime", &T::GetMessageDateTime, &T::SetMessageDateTime),
-        vcl::StringProperty<T>("Folder", &T::GetFolder, &T::SetFolder),
-        vcl::FloatProperty<T>("FileTimeStamp", &T::GetFileTimeStamp, &T::SetFileTimeStamp),
-        vcl::IntegerProperty<T, std::uint32_t>("MessageOffset", &T::GetMessageOffset,
-                                               &T::SetMessageOffset),
-        vcl::IntegerProperty<T, std::uint32_t>("MessageSize", &T::GetMessageSize,
-                                               &T::SetMessageSize),
-        vcl::StringProperty<T>("RowID", &T::GetRowID, &T::SetRowID),
-        vcl::IntegerProperty<T, std::int32_t>("AttachmentIndex", &T::GetAttachmentIndex,
-                                              &T::SetAttachmentIndex),
-        vcl::StringProperty<T>("AttachmentPrefix", &T::GetAttachmentPrefix,
-                               &T::SetAttachmentPrefix),
-        vcl::StringProperty<T>("Sender", &T::GetSender, &T::SetSender),
-        vcl::StringProperty<T>("Recipients", &T::GetRecipients, &T::SetRecipients),
-        vcl::FloatProperty<T>("DocDate", &T::GetDocDate, &T::SetDocDate),
-    }};
+    using P = TMailMessageProperty;
+    static const vcl::TPropertyTable props =
+        MailMessagePropertyTable<T, P::FilePath, P::AttachmentName, P::MessageFile,
+                                 P::MessageDateTime, P::Folder, P::FileTimeStamp, P::MessageOffset,
+                                 P::MessageSize, P::RowID, P::AttachmentIndex, P::AttachmentPrefix,
+                                 P::Sender, P::Recipients, P::DocDate>();
     static const vcl::TClassInfo info{
         "TThunderbirdMailAttachmentIndexingOperation", TMailIndexingOperation::StaticClass(),
         vcl::TConstructorKind::kVirtual, &vcl::ConstructVirtual<T>, &props};
     return &info;
-}
-
-void TThunderbirdMailAttachmentIndexingOperation::SetMessageOffset(std::uint32_t value) {
-    m_messageOffset = value;
-    m_rowID = HexOffset(value);
 }
 
 std::string TThunderbirdMailAttachmentIndexingOperation::GetKey() {

@@ -23,6 +23,8 @@
 #include "queue/ExecutionLists.h"
 #include "queue/QueueFile.h"
 #include "readers/mail/MailFolderTrees.h"
+#include "vcl/Object.h"
+#include "vcl/Persistent.h"
 #include "vcl/Stream.h"
 
 namespace Crawlers::testing {
@@ -484,6 +486,23 @@ TEST_F(ThunderbirdCrawlerTest, OperationsSurviveTheQueueFile) {
             EXPECT_EQ(a->GetAttachmentPrefix(), "2|");
             EXPECT_EQ(a->GetPriority(), iopBelowNormal);
         }
+    }
+}
+
+// The queue file sets a message's offset through its published property: the RowID, the
+// offset's hexadecimal form, has to follow it in both operation classes.
+TEST(ThunderbirdOperationPropertiesTest, SettingTheOffsetPropertySetsTheRowID) {
+    for (vcl::TClass cls : {TThunderbirdMailIndexingOperation::StaticClass(),
+                            TThunderbirdMailAttachmentIndexingOperation::StaticClass()}) {
+        SCOPED_TRACE(cls->name);
+        std::unique_ptr<vcl::TObject> operation(cls->construct(nullptr));
+        const vcl::TPropInfo* offset = vcl::GetPropInfo(cls, "MessageOffset");
+        const vcl::TPropInfo* rowID = vcl::GetPropInfo(cls, "RowID");
+        ASSERT_NE(offset, nullptr);
+        ASSERT_NE(rowID, nullptr);
+        offset->setOrd(*operation, 0x1A3F);
+        EXPECT_EQ(offset->getOrd(*operation), 0x1A3F);
+        EXPECT_EQ(rowID->getStr(*operation), "1A3F");
     }
 }
 

@@ -32,7 +32,29 @@ using TDocumentIDList = std::vector<std::int32_t>;
 void ReadDocumentIDList(vcl::TReader& reader, TDocumentIDList& ids);
 void WriteDocumentIDList(vcl::TWriter& writer, const TDocumentIDList& ids);
 
-class TDocumentsCleanupOperation : public IndexEngine::TIndexingOperation {
+// What a documents clean-up hands to the internal one that deletes: whether an attachment stays
+// while its message is still indexed. Both publish it (CheckForAttachmentsProperty).
+class TAttachmentCheckOption {
+public:
+    bool GetCheckForAttachments() const { return m_checkForAttachments; }
+    void SetCheckForAttachments(bool check) { m_checkForAttachments = check; }
+
+protected:
+    explicit TAttachmentCheckOption(bool check = false) : m_checkForAttachments(check) {}
+    ~TAttachmentCheckOption() = default;
+
+    bool m_checkForAttachments;
+};
+
+// The CheckForAttachments row of C (a TAttachmentCheckOption), default false.
+template <typename C>
+vcl::TPropInfo CheckForAttachmentsProperty() {
+    return vcl::BooleanProperty<C>("CheckForAttachments", &C::GetCheckForAttachments,
+                                   &C::SetCheckForAttachments, false);
+}
+
+class TDocumentsCleanupOperation : public IndexEngine::TIndexingOperation,
+                                   public TAttachmentCheckOption {
 public:
     TDocumentsCleanupOperation() = default;
     TDocumentsCleanupOperation(const TDocumentIDList& before, bool checkForAttachments,
@@ -47,18 +69,16 @@ public:
     std::string GetDoneText() override;
     void DefineProperties(vcl::TFiler& filer) override;
 
-    bool GetCheckForAttachments() const { return m_checkForAttachments; }
-    void SetCheckForAttachments(bool check) { m_checkForAttachments = check; }
     const TDocumentIDList& BeforeList() const { return m_before; }
     const TDocumentIDList& AfterList() const { return m_after; }
 
 private:
     TDocumentIDList m_before;
     TDocumentIDList m_after;
-    bool m_checkForAttachments = false;
 };
 
-class TInternalDocumentsCleanupOperation : public IndexEngine::TIndexingOperation {
+class TInternalDocumentsCleanupOperation : public IndexEngine::TIndexingOperation,
+                                           public TAttachmentCheckOption {
 public:
     TInternalDocumentsCleanupOperation() = default;
     TInternalDocumentsCleanupOperation(const TDocumentIDList& ids, bool checkForAttachments);
@@ -71,13 +91,10 @@ public:
     std::string GetDoneText() override;
     void DefineProperties(vcl::TFiler& filer) override;
 
-    bool GetCheckForAttachments() const { return m_checkForAttachments; }
-    void SetCheckForAttachments(bool check) { m_checkForAttachments = check; }
     const TDocumentIDList& DocumentList() const { return m_ids; }
 
 private:
     TDocumentIDList m_ids;
-    bool m_checkForAttachments = false;
 };
 
 class TFoldersCleanupOperation : public IndexEngine::TIndexingOperation {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "crawlers/mail/MailMessageProperties.h"
 #include "crawlers/mail/MailOperations.h"
 
 namespace Readers {
@@ -53,7 +54,9 @@ private:
     std::string m_baseLocation;
 };
 
-class TEudoraMBXCrawlingOperation : public TMailCrawlingOperation {
+class TEudoraMBXCrawlingOperation : public TMailCrawlingOperation,
+                                    public TMailboxFileProperties,
+                                    public TEudoraFolderProperties {
 public:
     TEudoraMBXCrawlingOperation();
     // The time stamp is the file's modification time now.
@@ -65,23 +68,14 @@ public:
     std::string GetDoneText() override;
     bool CanExecute(std::uint32_t& delayMs) override;
     bool Execute(std::uint32_t& delayMs) override;
-
-    std::string GetFilePath() const { return m_filePath; }
-    void SetFilePath(const std::string& value) { m_filePath = value; }
-    double GetFileTimeStamp() const { return m_fileTimeStamp; }
-    void SetFileTimeStamp(double value) { m_fileTimeStamp = value; }
-    std::string GetEudoraFolder() const { return m_eudoraFolder; }
-    void SetEudoraFolder(const std::string& value) { m_eudoraFolder = value; }
-
-private:
-    std::string m_filePath;
-    double m_fileTimeStamp = 0;
-    std::string m_eudoraFolder;
 };
 
 // What the message and attachment operations share: the mailbox, the message's place in it
 // and the crawl's time stamp.
-class TEudoraMessageOperation : public TMailIndexingOperation {
+class TEudoraMessageOperation : public TMailIndexingOperation,
+                                public TMailboxFileProperties,
+                                public TMailMessagePlaceProperties,
+                                public TEudoraFolderProperties {
 public:
     TEudoraMessageOperation();
     explicit TEudoraMessageOperation(IndexEngine::TIndexingOperationPriority priority);
@@ -93,23 +87,6 @@ public:
     bool CanExecute(std::uint32_t& delayMs) override;
     std::string GetKey() override { return GetURI(); }
     virtual std::string GetURI() const = 0;
-
-    double GetFileTimeStamp() const { return m_fileTimeStamp; }
-    void SetFileTimeStamp(double value) { m_fileTimeStamp = value; }
-    std::uint32_t GetMessageOffset() const { return m_messageOffset; }
-    void SetMessageOffset(std::uint32_t value) { m_messageOffset = value; }
-    std::uint32_t GetMessageSize() const { return m_messageSize; }
-    void SetMessageSize(std::uint32_t value) { m_messageSize = value; }
-    std::string GetMessageFile() const { return m_messageFile; }
-    void SetMessageFile(const std::string& value) { m_messageFile = value; }
-    std::string GetFilePath() const { return m_filePath; }
-    void SetFilePath(const std::string& value) { m_filePath = value; }
-    std::string GetFolder() const { return m_folder; }
-    void SetFolder(const std::string& value) { m_folder = value; }
-    double GetMessageDateTime() const { return m_messageDateTime; }
-    void SetMessageDateTime(double value) { m_messageDateTime = value; }
-    std::string GetEudoraFolder() const { return m_eudoraFolder; }
-    void SetEudoraFolder(const std::string& value) { m_eudoraFolder = value; }
 
 protected:
     // The message, parsed, with its converted attachments as parts; null when the range holds
@@ -124,19 +101,9 @@ protected:
     std::string QueueAttachments(
         const std::vector<std::unique_ptr<Readers::TMBOXMessageBodyPart>>& parts,
         const std::string& prefix) const;
-
-private:
-    double m_fileTimeStamp = 0;
-    std::uint32_t m_messageOffset = 0;
-    std::uint32_t m_messageSize = 0;
-    std::string m_messageFile;
-    std::string m_filePath;
-    std::string m_folder;
-    double m_messageDateTime = 0;
-    std::string m_eudoraFolder;
 };
 
-class TEudoraMailIndexingOperation : public TEudoraMessageOperation {
+class TEudoraMailIndexingOperation : public TEudoraMessageOperation, public TMailSubjectProperties {
 public:
     TEudoraMailIndexingOperation();
     TEudoraMailIndexingOperation(std::uint32_t offset, const std::string& subject,
@@ -150,15 +117,10 @@ public:
     std::string GetDoneText() override;
     bool Execute(std::uint32_t& delayMs) override;
     std::string GetURI() const override;
-
-    std::string GetSubject() const { return m_subject; }
-    void SetSubject(const std::string& value) { m_subject = value; }
-
-private:
-    std::string m_subject;
 };
 
-class TEudoraMailAttachmentIndexingOperation : public TEudoraMessageOperation {
+class TEudoraMailAttachmentIndexingOperation : public TEudoraMessageOperation,
+                                               public TMailAttachmentPlaceProperties {
 public:
     TEudoraMailAttachmentIndexingOperation();
     TEudoraMailAttachmentIndexingOperation(std::uint32_t offset, const std::string& eudoraFolder,
@@ -174,18 +136,6 @@ public:
     std::string GetDoneText() override;
     bool Execute(std::uint32_t& delayMs) override;
     std::string GetURI() const override;
-
-    std::string GetAttachmentName() const { return m_attachmentName; }
-    void SetAttachmentName(const std::string& value) { m_attachmentName = value; }
-    std::int32_t GetAttachmentIndex() const { return m_attachmentIndex; }
-    void SetAttachmentIndex(std::int32_t value) { m_attachmentIndex = value; }
-    std::string GetAttachmentPrefix() const { return m_attachmentPrefix; }
-    void SetAttachmentPrefix(const std::string& value) { m_attachmentPrefix = value; }
-
-private:
-    std::string m_attachmentName;
-    std::int32_t m_attachmentIndex = 0;
-    std::string m_attachmentPrefix;
 };
 
 // Registers the four operation classes by name for the queue file.

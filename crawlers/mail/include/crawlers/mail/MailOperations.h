@@ -72,6 +72,27 @@ protected:
     ~IDatedMailOperation() = default;
 };
 
+// A dated mail operation that keeps its mail's age as a value of its own, published as MailAge
+// (MailAgeProperty).
+class TPublishedMailAge : public IDatedMailOperation {
+public:
+    double GetMailAge() const override { return m_mailAge; }
+    void SetMailAge(double age) { m_mailAge = age; }
+
+protected:
+    explicit TPublishedMailAge(double age = 0) : m_mailAge(age) {}
+    ~TPublishedMailAge() = default;
+
+private:
+    double m_mailAge;
+};
+
+// The MailAge row of C (a TPublishedMailAge).
+template <typename C>
+vcl::TPropInfo MailAgeProperty() {
+    return vcl::FloatProperty<C>("MailAge", &C::GetMailAge, &C::SetMailAge);
+}
+
 // The comparison of a dated mail operation with another operation: when the other is dated
 // too, -1 when the other's mail is older, 0 when equal, 1 when newer, so that the more recent
 // mail runs first; 0 (no order) when the other is not dated.

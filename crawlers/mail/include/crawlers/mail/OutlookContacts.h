@@ -41,7 +41,8 @@ private:
     std::string m_containerName;
 };
 
-class TOutlookContactsIndexingOperation : public IndexEngine::TIndexingOperation {
+class TOutlookContactsIndexingOperation : public IndexEngine::TIndexingOperation,
+                                          public TOutlookItemEntryIds {
 public:
     TOutlookContactsIndexingOperation();
     TOutlookContactsIndexingOperation(const std::string& storeHex, const std::string& itemHex);
@@ -56,16 +57,9 @@ public:
     bool Execute(std::uint32_t& delayMs) override;
     void ReleaseResources() override;
 
-    std::string GetMsgStoreEntryIdStr() const { return m_storeHex; }
-    void SetMsgStoreEntryIdStr(const std::string& hex) { m_storeHex = hex; }
-    std::string GetMailEntryIdStr() const { return m_itemHex; }
-    void SetMailEntryIdStr(const std::string& hex) { m_itemHex = hex; }
-
     MailReaders::TZemMapiMessageContact* GetContact();
 
 private:
-    std::string m_storeHex;
-    std::string m_itemHex;
     TOutlookStoreFinder m_stores;
     std::unique_ptr<MailReaders::TZemExtendedMapiBase> m_item;
     bool m_itemTried = false;

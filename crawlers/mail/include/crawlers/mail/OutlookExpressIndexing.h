@@ -138,7 +138,7 @@ private:
 };
 
 class TOutlookExpressMailIndexingOperation : public TOutlookExpressIndexingOperation,
-                                             public IDatedMailOperation {
+                                             public TPublishedMailAge {
 public:
     TOutlookExpressMailIndexingOperation();
     // The message itself is not kept: the operation finds it again before it runs.
@@ -153,12 +153,6 @@ public:
     std::string GetDoneText() override;
     std::int32_t Compare(IndexEngine::TIndexingOperation& other) override;
     bool Execute(std::uint32_t& delayMs) override;
-
-    double GetMailAge() const override { return m_mailAge; }
-    void SetMailAge(double value) { m_mailAge = value; }
-
-private:
-    double m_mailAge = 0;
 };
 
 class TOutlookExpressAttachmentIndexingOperation : public TOutlookExpressIndexingOperation {

@@ -20,7 +20,7 @@
 namespace Crawlers {
 
 class TOutlookDatedMailIndexingOperation : public TOutlookBaseIndexingOperation,
-                                           public IDatedMailOperation {
+                                           public TPublishedMailAge {
 public:
     TOutlookDatedMailIndexingOperation() = default;
     explicit TOutlookDatedMailIndexingOperation(double mailAge);
@@ -30,20 +30,15 @@ public:
     // Newer mail first among dated mail operations of any source.
     std::int32_t Compare(IndexEngine::TIndexingOperation& other) override;
 
-    double GetMailAge() const override { return m_mailAge; }
-    void SetMailAge(double age) { m_mailAge = age; }
-
 protected:
     // Refuses without deleting anything while Outlook is not available, or (with mail
     // indexing on) while the thread's session is not logged on: then with the retry delay.
     // The documents stay until the store can be read again.
     bool SessionReady(std::uint32_t& delayMs);
-
-private:
-    double m_mailAge = 0;
 };
 
-class TOutlookMailIndexingOperation : public TOutlookDatedMailIndexingOperation {
+class TOutlookMailIndexingOperation : public TOutlookDatedMailIndexingOperation,
+                                      public TOutlookItemEntryIds {
 public:
     TOutlookMailIndexingOperation() = default;
     TOutlookMailIndexingOperation(const std::string& storeHex, double mailAge,
@@ -58,25 +53,19 @@ public:
     bool CanExecute(std::uint32_t& delayMs) override;
     void ReleaseResources() override;
 
-    std::string GetMsgStoreEntryIdStr() const { return m_storeHex; }
-    void SetMsgStoreEntryIdStr(const std::string& hex) { m_storeHex = hex; }
-    std::string GetMailEntryIdStr() const { return m_mailHex; }
-    void SetMailEntryIdStr(const std::string& hex) { m_mailHex = hex; }
-
     MailReaders::TZemMapiMessageMail* GetMail();
 
 protected:
     bool ProcessItem() override;
 
 private:
-    std::string m_storeHex;
-    std::string m_mailHex;
     TOutlookStoreFinder m_stores;
     std::unique_ptr<MailReaders::TZemExtendedMapiBase> m_mail;
     bool m_mailTried = false;
 };
 
-class TOutlookMailAttachmentIndexingOperation : public TOutlookDatedMailIndexingOperation {
+class TOutlookMailAttachmentIndexingOperation : public TOutlookDatedMailIndexingOperation,
+                                                public TOutlookItemEntryIds {
 public:
     TOutlookMailAttachmentIndexingOperation() = default;
     TOutlookMailAttachmentIndexingOperation(const std::string& storeHex, double mailAge,
@@ -92,10 +81,6 @@ public:
     bool CanExecute(std::uint32_t& delayMs) override;
     void ReleaseResources() override;
 
-    std::string GetMsgStoreEntryIdStr() const { return m_storeHex; }
-    void SetMsgStoreEntryIdStr(const std::string& hex) { m_storeHex = hex; }
-    std::string GetMailEntryIdStr() const { return m_mailHex; }
-    void SetMailEntryIdStr(const std::string& hex) { m_mailHex = hex; }
     std::string GetAttachmentRecordKey() const { return m_recordKeys; }
     void SetAttachmentRecordKey(const std::string& keys) { m_recordKeys = keys; }
 
@@ -107,8 +92,6 @@ private:
     bool IndexAttachedMessage(MailReaders::TZemMapiMessageMail& attached);
     bool IndexFileAttachment(MailReaders::IMapiStream& stream);
 
-    std::string m_storeHex;
-    std::string m_mailHex;
     std::string m_recordKeys;
     bool m_resolved = false;
     TOutlookStoreFinder m_stores;

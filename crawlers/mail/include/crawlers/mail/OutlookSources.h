@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crawlers/mail/MailSourceChecks.h"
 #include "index/IndexingOperation.h"
 #include "index/WordSeparators.h"
+#include "vcl/Persistent.h"
 
 namespace MailReaders {
 class TZemMapiFolder;
@@ -54,6 +56,37 @@ public:
 private:
     std::unique_ptr<MailReaders::TZemMsgStores> m_fresh;
 };
+
+// The entry ids by which an operation on one Outlook item (a message, an attachment, a contact)
+// reaches the item again, also after a restart: published as MsgStoreEntryIdStr and
+// MailEntryIdStr.
+class TOutlookItemEntryIds {
+public:
+    std::string GetMsgStoreEntryIdStr() const { return m_storeHex; }
+    void SetMsgStoreEntryIdStr(const std::string& hex) { m_storeHex = hex; }
+    std::string GetMailEntryIdStr() const { return m_itemHex; }
+    void SetMailEntryIdStr(const std::string& hex) { m_itemHex = hex; }
+
+protected:
+    ~TOutlookItemEntryIds() = default;
+
+    std::string m_storeHex;
+    std::string m_itemHex;
+};
+
+// The property table of C (a TOutlookItemEntryIds): the two entry ids, then C's own rows.
+template <typename C>
+vcl::TPropertyTable OutlookItemPropertyTable(std::vector<vcl::TPropInfo> own = {}) {
+    vcl::TPropertyTable table{{
+        vcl::StringProperty<C>("MsgStoreEntryIdStr", &C::GetMsgStoreEntryIdStr,
+                               &C::SetMsgStoreEntryIdStr),
+        vcl::StringProperty<C>("MailEntryIdStr", &C::GetMailEntryIdStr, &C::SetMailEntryIdStr),
+    }};
+    for (vcl::TPropInfo& row : own) {
+        table.properties.push_back(std::move(row));
+    }
+    return table;
+}
 
 // The stop check of an operation's cancel state, as the keyword readers poll it.
 class TOperationCancelCheck : public IndexEngine::IStopCheck {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "crawlers/mail/MailMessageProperties.h"
 #include "crawlers/mail/MailOperations.h"
 
 namespace Readers {
@@ -32,7 +33,22 @@ class TMBOXMessage;
 
 namespace Crawlers {
 
+// What a message operation and its attachments' operations share: the mbox file, the message's
+// place in it and its summary values, where setting the offset sets the RowID (its hexadecimal
+// form) too.
+class TThunderbirdMessageProperties : public TMailboxFileProperties,
+                                      public TMailMessagePlaceProperties,
+                                      public TMailSummaryProperties {
+public:
+    void SetMessageOffset(std::uint32_t value);
+
+protected:
+    ~TThunderbirdMessageProperties() = default;
+};
+
 class TThunderbirdMailIndexingOperation : public TMailIndexingOperation,
+                                          public TThunderbirdMessageProperties,
+                                          public TMailSubjectProperties,
                                           public IDatedMailOperation {
 public:
     TThunderbirdMailIndexingOperation() = default;
@@ -55,55 +71,21 @@ public:
     std::string GetStatusText() override;
     std::string GetDoneText() override;
 
-    // Published properties.
-    double GetFileTimeStamp() const { return m_fileTimeStamp; }
-    void SetFileTimeStamp(double value) { m_fileTimeStamp = value; }
-    std::uint32_t GetMessageOffset() const { return m_messageOffset; }
-    void SetMessageOffset(std::uint32_t value);
-    std::uint32_t GetMessageSize() const { return m_messageSize; }
-    void SetMessageSize(std::uint32_t value) { m_messageSize = value; }
-    std::string GetSubject() const { return m_subject; }
-    void SetSubject(const std::string& value) { m_subject = value; }
-    std::string GetMessageFile() const { return m_messageFile; }
-    void SetMessageFile(const std::string& value) { m_messageFile = value; }
-    std::string GetFilePath() const { return m_filePath; }
-    void SetFilePath(const std::string& value) { m_filePath = value; }
-    std::string GetFolder() const { return m_folder; }
-    void SetFolder(const std::string& value) { m_folder = value; }
-    double GetMessageDateTime() const { return m_messageDateTime; }
-    void SetMessageDateTime(double value) { m_messageDateTime = value; }
-    std::string GetRowID() const { return m_rowID; }
-    void SetRowID(const std::string& value) { m_rowID = value; }
-    std::string GetSender() const { return m_sender; }
-    void SetSender(const std::string& value) { m_sender = value; }
-    std::string GetRecipients() const { return m_recipients; }
-    void SetRecipients(const std::string& value) { m_recipients = value; }
-    double GetDocDate() const { return m_docDate; }
-    void SetDocDate(double value) { m_docDate = value; }
+    // Published after the shared properties.
     bool GetContentIsAvailable() const { return m_contentIsAvailable; }
     void SetContentIsAvailable(bool value) { m_contentIsAvailable = value; }
 
 private:
     void ReadMessage();
 
-    double m_fileTimeStamp = 0;
-    std::uint32_t m_messageOffset = 0;
-    std::uint32_t m_messageSize = 0;
-    std::string m_subject;
-    std::string m_messageFile;
-    std::string m_filePath;
-    std::string m_folder;
-    double m_messageDateTime = 0;
-    std::string m_rowID;
-    std::string m_sender;
-    std::string m_recipients;
-    double m_docDate = 0;
     bool m_contentIsAvailable = false;
     std::unique_ptr<Readers::TMBOXMessage> m_message;
     bool m_messageRead = false;
 };
 
-class TThunderbirdMailAttachmentIndexingOperation : public TMailIndexingOperation {
+class TThunderbirdMailAttachmentIndexingOperation : public TMailIndexingOperation,
+                                                    public TThunderbirdMessageProperties,
+                                                    public TMailAttachmentPlaceProperties {
 public:
     TThunderbirdMailAttachmentIndexingOperation() = default;
     TThunderbirdMailAttachmentIndexingOperation(
@@ -121,51 +103,7 @@ public:
     std::string GetStatusText() override;
     std::string GetDoneText() override;
 
-    // Published properties.
-    std::string GetFilePath() const { return m_filePath; }
-    void SetFilePath(const std::string& value) { m_filePath = value; }
-    std::string GetAttachmentName() const { return m_attachmentName; }
-    void SetAttachmentName(const std::string& value) { m_attachmentName = value; }
-    std::string GetMessageFile() const { return m_messageFile; }
-    void SetMessageFile(const std::string& value) { m_messageFile = value; }
-    double GetMessageDateTime() const { return m_messageDateTime; }
-    void SetMessageDateTime(double value) { m_messageDateTime = value; }
-    std::string GetFolder() const { return m_folder; }
-    void SetFolder(const std::string& value) { m_folder = value; }
-    double GetFileTimeStamp() const { return m_fileTimeStamp; }
-    void SetFileTimeStamp(double value) { m_fileTimeStamp = value; }
-    std::uint32_t GetMessageOffset() const { return m_messageOffset; }
-    void SetMessageOffset(std::uint32_t value);
-    std::uint32_t GetMessageSize() const { return m_messageSize; }
-    void SetMessageSize(std::uint32_t value) { m_messageSize = value; }
-    std::string GetRowID() const { return m_rowID; }
-    void SetRowID(const std::string& value) { m_rowID = value; }
-    std::int32_t GetAttachmentIndex() const { return m_attachmentIndex; }
-    void SetAttachmentIndex(std::int32_t value) { m_attachmentIndex = value; }
-    std::string GetAttachmentPrefix() const { return m_attachmentPrefix; }
-    void SetAttachmentPrefix(const std::string& value) { m_attachmentPrefix = value; }
-    std::string GetSender() const { return m_sender; }
-    void SetSender(const std::string& value) { m_sender = value; }
-    std::string GetRecipients() const { return m_recipients; }
-    void SetRecipients(const std::string& value) { m_recipients = value; }
-    double GetDocDate() const { return m_docDate; }
-    void SetDocDate(double value) { m_docDate = value; }
-
 private:
-    std::string m_filePath;
-    std::string m_attachmentName;
-    std::string m_messageFile;
-    double m_messageDateTime = 0;
-    std::string m_folder;
-    double m_fileTimeStamp = 0;
-    std::uint32_t m_messageOffset = 0;
-    std::uint32_t m_messageSize = 0;
-    std::string m_rowID;
-    std::int32_t m_attachmentIndex = 0;
-    std::string m_attachmentPrefix;
-    std::string m_sender;
-    std::string m_recipients;
-    double m_docDate = 0;
     // Polled by the content readers; set by Cancel.
     std::int32_t m_cancelFlag = 0;
 };
