@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Zem/FileHelpers.h"
 #include "app/AfterFirstCall.h"
@@ -219,236 +220,383 @@ TIndexingState StateOf(TExecutionQueue* queue) {
     return TIndexingState::kUnknown;
 }
 
-// The running program: window, kernel, queue and monitor, from creation to the end of the loop.
-int RunMainWindow(const std::vector<std::string>& parameters, const std::string& programFile,
-                  TQuorDesktopSearchKernel& kernel, bool tray, bool startIndexing) {
-    TAppIndexingSettings settings;
-    SetIndexingSettings(&settings);
-    TDesktopIndex& index = GetDesktopIndex();
-    TDesktopIndexQueueTarget target(index);
-    TDesktopIndexShrinkTarget shrinkTarget(index);
-    SetShrinkableIndex(&shrinkTarget);
-    platform::TMainLoop loop;
-    shell::DriveMainLoop(loop);
-    SetExecutionQueueFactory([&] { return new TExecutionQueue(target, &loop, settings); });
-    TFileCrawl crawl(index);
-    TCategoryFrames frames(index);
+// Held: the running operation is aborted (it runs again later).
+void ApplyUserPause(TExecutionQueue& queue, bool paused) {
+    if (paused) {
+        queue.PauseQueue(true);
+    } else {
+        queue.ResumeQueue();
+    }
+}
 
-    TExecutionQueue& queue = *GetExecutionQueue();
-    // The refresh schedule runs once the program is configured.
-    TIndexRefreshCtrl refresh(loop, settings);
-    // The options' schedule dialog stores through it.
-    SetOptionsRefreshCtrl(&refresh);
+// Posted: a quit asked before the loop runs (a "/exit" on the command line) still ends it.
+void PostQuit() {
+    shell::Post([] { shell::QuitEventLoop(0); });
+}
+
+// The automation clients hear of a quit, a pause or the queue's state.
+void NotifyClients(TQuorDesktopSearchKernel& kernel, TExecutionQueue& queue,
+                   const std::string& what, bool paused) {
+    if (what == "quit") {
+        kernel.NotifyQuit();
+    } else if (paused || what == "paused") {
+        kernel.NotifyPaused(paused);
+    } else {
+        switch (queue.GetState()) {
+            case qsRunning:
+                kernel.NotifyIndexing();
+                break;
+            case qsCommitting:
+                kernel.NotifyCommitting();
+                break;
+            case qsIdle:
+                kernel.NotifyIdle();
+                break;
+            case qsPaused:
+                kernel.NotifyPaused(true);
+                break;
+        }
+    }
+}
+
+// From any thread: the window shows the queue's new state, on its own thread, while it lives.
+void PostIndexingStateChanged(TMainFrm* frm, const std::shared_ptr<std::atomic<bool>>& alive) {
+    if (alive->load()) {
+        shell::Post([frm, alive] {
+            if (alive->load()) {
+                frm->IndexingStateChanged();
+            }
+        });
+    }
+}
+
+// The start's work once the first client is answered (or a while after the start without one):
+// the plug-ins' component registrar, which loads the integration library, and the update check.
+void RunStartWork(bool tray) {
+    RunDeferredIntegrationActions();
+    UpdatePlugInRegistrar();
+    if (!tray) {
+        StartupUpdateCheck();
+    }
+}
+
+// The running program: the indexing parts (settings, the index's targets, the loop, the queue,
+// the crawl and the refresh schedule), the main window and what connects them to each other and
+// to the automation clients, from their creation to the end of the loop.
+// The parts are members in the order in which Run() makes them: what its shutdown leaves goes in
+// the reverse order when the object ends. UI thread only.
+class TRunningProgram {
+public:
+    explicit TRunningProgram(TQuorDesktopSearchKernel& kernel) : m_kernel(kernel) {}
+    TRunningProgram(const TRunningProgram&) = delete;
+    TRunningProgram& operator=(const TRunningProgram&) = delete;
+
+    // Starts everything, runs the event loop and shuts down; the loop's exit code.
+    int Run(const std::vector<std::string>& parameters, bool tray, bool startIndexing);
+
+private:
+    // The steps of Run(), in their order.
+    void CreateIndexingParts();
+    void ConnectWindowServices();
+    void CreateMainWindow();
+    void CreatePauseConditions();
+    void ConnectQueueHooks();
+    void StartQueue(bool startIndexing);
+    void StartChangeMonitors();
+    void RegisterSearchFrames();
+    void ConnectRefreshSchedule();
+    void WatchSystemTime();
+    void StartWindow(const std::vector<std::string>& parameters, bool tray);
+    int RunEventLoop();
+    void Shutdown();
+    // The steps of Shutdown(), in their order.
+    void DetachWindow();
+    void StopIndexing();
+    void DestroyWindow();
+    void ReleaseIndexingParts();
+
+    // The window's services.
+    void RefreshWholeIndex();
+    void RefreshResetIndex();
+    void RecheckLowDiskSpace();
+
+    TQuorDesktopSearchKernel& m_kernel;
+    TAppIndexingSettings m_settings;
+    TDesktopIndex* m_index = nullptr;
+    std::optional<TDesktopIndexQueueTarget> m_target;
+    std::optional<TDesktopIndexShrinkTarget> m_shrinkTarget;
+    std::optional<platform::TMainLoop> m_loop;
+    std::optional<TFileCrawl> m_crawl;
+    std::optional<TCategoryFrames> m_frames;
+    TExecutionQueue* m_queue = nullptr;
+    std::optional<TIndexRefreshCtrl> m_refresh;
     // What holds the queue (the user's pause, the start-up delay, low disk space, batteries,
     // the user's activity, a busy processor, a search): the window follows them.
-    std::unique_ptr<TRegisteredExecutionQueuePauseStatus> conditions;
-    std::unique_ptr<TMainFrm> window;
-    TMainFrmServices services;
-    SetUpdaterLoop(&loop);
-    ConnectUpdateServices(services);
-    services.queueState = [&queue] { return StateOf(&queue); };
-    services.pendingCount = [&queue] { return queue.GetPendingCount(); };
-    services.filesToRead = [] { return Crawlers::FilesToRead(); };
-    // Held: the running operation is aborted (it runs again later).
-    services.applyPause = [&queue](bool paused) {
-        if (paused) {
-            queue.PauseQueue(true);
-        } else {
-            queue.ResumeQueue();
-        }
+    std::unique_ptr<TRegisteredExecutionQueuePauseStatus> m_conditions;
+    std::unique_ptr<TMainFrm> m_window;
+    TMainFrmServices m_services;
+    // The crawl of the indexed folders, which the refreshes queue.
+    const std::function<void()> m_queueFolders = [this] { m_crawl->QueueIndexedFolders(*m_queue); };
+    // False once the program ends: the window's timers and the queue's handlers, which may
+    // still run then, reach neither the queue nor the window any more.
+    const std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+    std::unique_ptr<TQuorFileChangeMonitor> m_monitor;
+    std::unique_ptr<Crawlers::TQuorOutlookChangeMonitor> m_outlookMonitor;
+    std::optional<shell::TSystemTimeWatch> m_timeWatch;
+};
+
+int TRunningProgram::Run(const std::vector<std::string>& parameters, bool tray,
+                         bool startIndexing) {
+    CreateIndexingParts();
+    ConnectWindowServices();
+    CreateMainWindow();
+    CreatePauseConditions();
+    ConnectQueueHooks();
+    StartQueue(startIndexing);
+    StartChangeMonitors();
+    RegisterSearchFrames();
+    ConnectRefreshSchedule();
+    WatchSystemTime();
+    StartWindow(parameters, tray);
+    RunAfterFirstCall([tray] { RunStartWork(tray); }, kStartWorkFallbackMs);
+    const int code = RunEventLoop();
+    Shutdown();
+    return code;
+}
+
+// Each part is published where the code that reaches it globally finds it.
+void TRunningProgram::CreateIndexingParts() {
+    SetIndexingSettings(&m_settings);
+    m_index = &GetDesktopIndex();
+    m_target.emplace(*m_index);
+    m_shrinkTarget.emplace(*m_index);
+    SetShrinkableIndex(&*m_shrinkTarget);
+    m_loop.emplace();
+    shell::DriveMainLoop(*m_loop);
+    SetExecutionQueueFactory(
+        [this] { return new TExecutionQueue(*m_target, &*m_loop, m_settings); });
+    m_crawl.emplace(*m_index);
+    m_frames.emplace(*m_index);
+    m_queue = GetExecutionQueue();
+    // The refresh schedule runs once the program is configured.
+    m_refresh.emplace(*m_loop, m_settings);
+    // The options' schedule dialog stores through it.
+    SetOptionsRefreshCtrl(&*m_refresh);
+}
+
+void TRunningProgram::ConnectWindowServices() {
+    SetUpdaterLoop(&*m_loop);
+    ConnectUpdateServices(m_services);
+    m_services.queueState = [this] { return StateOf(m_queue); };
+    m_services.pendingCount = [this] { return m_queue->GetPendingCount(); };
+    m_services.filesToRead = [] { return Crawlers::FilesToRead(); };
+    m_services.applyPause = [this](bool paused) { ApplyUserPause(*m_queue, paused); };
+    m_services.indexCounts = [this](std::int32_t& ids, std::int32_t& live, std::int32_t& keywords) {
+        return m_index->TryGetCounts(ids, live, keywords);
     };
-    const auto queueFolders = [&queue, &crawl] { crawl.QueueIndexedFolders(queue); };
-    // What is queued is saved at once: a program killed before its first commit still finds
-    // the work in its queue file at the next start.
-    services.indexCounts = [&index](std::int32_t& ids, std::int32_t& live, std::int32_t& keywords) {
-        return index.TryGetCounts(ids, live, keywords);
-    };
-    services.refreshWholeIndex = [queueFolders, &queue] {
-        RefreshAllSources(queueFolders);
-        queue.SaveQueue();
-    };
-    services.refreshTopic = [queueFolders](std::int32_t topic, bool fullCleanUp) {
-        RefreshIndexTopic(topic, fullCleanUp, queueFolders);
+    m_services.refreshWholeIndex = [this] { RefreshWholeIndex(); };
+    m_services.refreshTopic = [this](std::int32_t topic, bool fullCleanUp) {
+        RefreshIndexTopic(topic, fullCleanUp, m_queueFolders);
     };
     // The options dialog; its OK queues the configuration update of what changed.
-    services.openOptions = RunOptionsDialog;
-    services.optionsChanged = QueueConfigUpdate;
-    services.showAbout = ShowProgramAboutBox;
-    // Posted: a quit asked before the loop runs (a "/exit" on the command line) still ends it.
-    services.quit = [] { shell::Post([] { shell::QuitEventLoop(0); }); };
-    services.notifyClients = [&kernel, &queue](const std::string& what, bool paused) {
-        if (what == "quit") {
-            kernel.NotifyQuit();
-        } else if (paused || what == "paused") {
-            kernel.NotifyPaused(paused);
-        } else {
-            switch (queue.GetState()) {
-                case qsRunning:
-                    kernel.NotifyIndexing();
-                    break;
-                case qsCommitting:
-                    kernel.NotifyCommitting();
-                    break;
-                case qsIdle:
-                    kernel.NotifyIdle();
-                    break;
-                case qsPaused:
-                    kernel.NotifyPaused(true);
-                    break;
-            }
-        }
+    m_services.openOptions = RunOptionsDialog;
+    m_services.optionsChanged = QueueConfigUpdate;
+    m_services.showAbout = ShowProgramAboutBox;
+    m_services.quit = PostQuit;
+    m_services.notifyClients = [this](const std::string& what, bool paused) {
+        NotifyClients(m_kernel, *m_queue, what, paused);
     };
-    services.hotKeys = platform::CreateDesktopHotKeyEngine();
-    services.indexWasReset = [&index] { return index.IndexWasReset(); };
-    services.refreshResetIndex = [queueFolders, &queue] {
-        queue.Clear();
-        RefreshAllSources(queueFolders);
-        queue.SaveQueue();
-    };
-    services.queueIndexShrink = [&queue] {
-        queue.Add(new IndexEngine::TIndexShrinkOperation(), 0);
-    };
+    m_services.hotKeys = platform::CreateDesktopHotKeyEngine();
+    m_services.indexWasReset = [this] { return m_index->IndexWasReset(); };
+    m_services.refreshResetIndex = [this] { RefreshResetIndex(); };
+    m_services.queueIndexShrink = [this] { m_queue->Add(new TIndexShrinkOperation(), 0); };
     // The window's timers may still fire while the program ends: once the queue is gone they
     // reach it no more.
-    auto alive = std::make_shared<std::atomic<bool>>(true);
-    services.dueRefresh = [queueFolders, alive](TDueRefresh due) {
+    m_services.dueRefresh = [this, alive = m_alive](TDueRefresh due) {
         if (alive->load()) {
-            RunDueRefresh(due, queueFolders);
+            RunDueRefresh(due, m_queueFolders);
         }
     };
-    services.setSleepBetweenItems = [&queue, alive](std::int32_t ms) {
+    m_services.setSleepBetweenItems = [this, alive = m_alive](std::int32_t ms) {
         if (alive->load()) {
-            queue.SetSleepBetweenItems(ms);
+            m_queue->SetSleepBetweenItems(ms);
         }
     };
-    // The drive is looked at again: the condition holds until there is space.
-    services.recheckLowDiskSpace = [&conditions, &target] {
-        if (!conditions) {
-            return;
-        }
-        TExecutionQueuePausedLowDiskSpace& lowDisk = conditions->LowDiskSpace();
-        if (lowDisk.IsPaused() && !target.IsDiskSpaceLow()) {
-            lowDisk.Clear();
-        }
-    };
-    window = std::make_unique<TMainFrm>(services);
-    kernel.SetMainWindow(window.get());
-    TMainFrm* frm = window.get();
-    {
-        // Made once the window listens: a drive already low at the start shows its warning.
-        TRegisteredExecutionQueuePauseStatus::TSources pauseSources;
-        pauseSources.lowDiskSpaceTest = [&target] { return target.IsDiskSpaceLow(); };
-        GetInstalledBrandNames(pauseSources.brandNames);
-        conditions = std::make_unique<TRegisteredExecutionQueuePauseStatus>(
-            loop, settings, frm->PauseFlags(), std::move(pauseSources));
-        window->SetPauseConditions(conditions.get());
-    }
-    TRegisteredExecutionQueuePauseStatus* pause = conditions.get();
-    // The queue's thread reads its handlers until it ends: they stay set, and tell the window
-    // only while it lives.
-    const auto tellWindow = [frm, alive] {
-        if (alive->load()) {
-            shell::Post([frm, alive] {
-                if (alive->load()) {
-                    frm->IndexingStateChanged();
-                }
-            });
-        }
-    };
-    queue.OnIdle = [tellWindow](TExecutionQueue&) { tellWindow(); };
+    m_services.recheckLowDiskSpace = [this] { RecheckLowDiskSpace(); };
+}
+
+// The automation clients reach the window from now on.
+void TRunningProgram::CreateMainWindow() {
+    m_window = std::make_unique<TMainFrm>(m_services);
+    m_kernel.SetMainWindow(m_window.get());
+}
+
+// Made once the window listens: a drive already low at the start shows its warning.
+void TRunningProgram::CreatePauseConditions() {
+    TRegisteredExecutionQueuePauseStatus::TSources pauseSources;
+    pauseSources.lowDiskSpaceTest = [this] { return m_target->IsDiskSpaceLow(); };
+    GetInstalledBrandNames(pauseSources.brandNames);
+    m_conditions = std::make_unique<TRegisteredExecutionQueuePauseStatus>(
+        *m_loop, m_settings, m_window->PauseFlags(), std::move(pauseSources));
+    m_window->SetPauseConditions(m_conditions.get());
+}
+
+// The queue's thread reads its handlers until it ends: they stay set, and tell the window only
+// while it lives.
+void TRunningProgram::ConnectQueueHooks() {
+    TMainFrm* frm = m_window.get();
+    TRegisteredExecutionQueuePauseStatus* pause = m_conditions.get();
+    const std::shared_ptr<std::atomic<bool>>& alive = m_alive;
+    m_queue->OnIdle = [frm, alive](TExecutionQueue&) { PostIndexingStateChanged(frm, alive); };
     // On the window's thread, the queue waiting: the operation's texts reach the window at once.
-    queue.OnOperationBegin = [tellWindow, frm, alive](const std::string& text, std::uint16_t,
-                                                      TIndexingOperation*) {
+    m_queue->OnOperationBegin = [frm, alive](const std::string& text, std::uint16_t,
+                                             TIndexingOperation*) {
         if (alive->load()) {
             frm->OperationStarted(text);
         }
-        tellWindow();
+        PostIndexingStateChanged(frm, alive);
     };
-    queue.OnOperationEnd = [frm, alive](const std::string& text, std::uint16_t,
-                                        TIndexingOperation*) {
+    m_queue->OnOperationEnd = [frm, alive](const std::string& text, std::uint16_t,
+                                           TIndexingOperation*) {
         if (alive->load()) {
             frm->OperationEnded(text);
         }
     };
-    queue.OnLowDiskSpace = [pause, alive](TExecutionQueue&) {
+    m_queue->OnLowDiskSpace = [pause, alive](TExecutionQueue&) {
         if (alive->load()) {
             pause->LowDiskSpace().ReportLow();
         }
     };
     // The processor's load is measured while the queue works.
-    queue.OnThreadStart = [pause] { pause->CPUUsage().QueueThreadStarted(); };
-    queue.Start();
+    m_queue->OnThreadStart = [pause] { pause->CPUUsage().QueueThreadStarted(); };
+}
+
+// The queue runs once the pause conditions let it (the window resumes it).
+void TRunningProgram::StartQueue(bool startIndexing) {
+    m_queue->Start();
     // Until the first indexing is done, the first time the pause conditions let the queue run
     // queues the whole index: queued here too, every source would be crawled twice.
     if (startIndexing &&
         GetAppConfig().UserSection().GetBoolean(UserKeys::AppInitialIndexingDone)) {
-        RefreshAllSources(queueFolders);
+        RefreshAllSources(m_queueFolders);
     }
-    // The queue runs once the pause conditions let it (the window resumes it).
-    auto monitor =
-        std::make_unique<TQuorFileChangeMonitor>(loop, queue, settings, crawl.IndexingCtrl());
-    monitor->Refresh();
-    auto outlookMonitor = std::make_unique<Crawlers::TQuorOutlookChangeMonitor>(&loop);
-    outlookMonitor->Refresh();
+}
 
-    window->RegisterSearchFrames(SearchFramesInOrder());
+void TRunningProgram::StartChangeMonitors() {
+    m_monitor = std::make_unique<TQuorFileChangeMonitor>(*m_loop, *m_queue, m_settings,
+                                                         m_crawl->IndexingCtrl());
+    m_monitor->Refresh();
+    m_outlookMonitor = std::make_unique<Crawlers::TQuorOutlookChangeMonitor>(&*m_loop);
+    m_outlookMonitor->Refresh();
+}
+
+void TRunningProgram::RegisterSearchFrames() {
+    m_window->RegisterSearchFrames(SearchFramesInOrder());
+}
+
+void TRunningProgram::ConnectRefreshSchedule() {
     RegisterIndexRefreshOperations();
-    {
-        // The schedules' next times, one write of the store's file.
-        platform::registry::WriteBatch scheduleWrites;
-        window->ConnectRefreshController(refresh);
-    }
-    shell::TSystemTimeWatch timeWatch([frm] { frm->SystemTimeChanged(); });
-    window->Start(tray);
-    window->ExecuteCommandLine(parameters);
-    // Once the first client is answered (or a while after the start without one): the
-    // plug-ins' component registrar, which loads the integration library, and the update check.
-    RunAfterFirstCall(
-        [tray] {
-            RunDeferredIntegrationActions();
-            UpdatePlugInRegistrar();
-            if (!tray) {
-                StartupUpdateCheck();
-            }
-        },
-        kStartWorkFallbackMs);
-    (void)programFile;
+    // The schedules' next times, one write of the store's file.
+    platform::registry::WriteBatch scheduleWrites;
+    m_window->ConnectRefreshController(*m_refresh);
+}
 
+void TRunningProgram::WatchSystemTime() {
+    TMainFrm* frm = m_window.get();
+    m_timeWatch.emplace([frm] { frm->SystemTimeChanged(); });
+}
+
+// The window or the notification area's icon, then what the command line asks.
+void TRunningProgram::StartWindow(const std::vector<std::string>& parameters, bool tray) {
+    m_window->Start(tray);
+    m_window->ExecuteCommandLine(parameters);
+}
+
+int TRunningProgram::RunEventLoop() {
     shell::QuitOnTerminationSignals();
     const int code = shell::RunEventLoop();
     // A check that has not started does not start on the way out.
     DropWorkAfterFirstCall();
     // The session ends (a termination signal): the window's placement is kept, as on exit.
     if (shell::EndedBySignal()) {
-        window->StoreWindowPlacement();
+        m_window->StoreWindowPlacement();
     }
+    return code;
+}
 
-    // The end: no client reaches the window any more, the monitor stops, the queue saves its
-    // operations and stops its thread, the index is written and closed.
+// No client reaches the window any more, the monitors stop, the queue saves its operations and
+// stops its thread, the index is written and closed.
+void TRunningProgram::Shutdown() {
+    DetachWindow();
+    StopIndexing();
+    DestroyWindow();
+    ReleaseIndexingParts();
+}
+
+// The window's timers reach the queue, and so do the pause conditions through the window: both
+// stop reaching it before it goes.
+void TRunningProgram::DetachWindow() {
     ReleaseRunningInstance();
-    kernel.SetMainWindow(nullptr);
-    alive->store(false);
-    // The window's timers reach the queue, and so do the pause conditions through the window:
-    // both stop reaching it before it goes.
-    window->StopTimers();
-    window->SetPauseConditions(nullptr);
-    outlookMonitor.reset();
-    monitor.reset();
+    m_kernel.SetMainWindow(nullptr);
+    m_alive->store(false);
+    m_window->StopTimers();
+    m_window->SetPauseConditions(nullptr);
+}
+
+void TRunningProgram::StopIndexing() {
+    m_outlookMonitor.reset();
+    m_monitor.reset();
     FreeExecutionQueue();
     // What the queue posted on its way out runs now (and does nothing): none is left behind.
     shell::ProcessEvents();
     SetExecutionQueueFactory(nullptr);
-    window.reset();
+}
+
+void TRunningProgram::DestroyWindow() {
+    m_window.reset();
     // After the queue's thread (which reaches the processor's condition) and the window.
-    conditions.reset();
+    m_conditions.reset();
+}
+
+void TRunningProgram::ReleaseIndexingParts() {
     SetIndexingSettings(nullptr);
     FreeSoftwareUpdaterCtrl();
     SetUpdaterLoop(nullptr);
     SetOptionsRefreshCtrl(nullptr);
-    loop.Abandon();
+    m_loop->Abandon();
     SetShrinkableIndex(nullptr);
     FreeDesktopIndex();
-    return code;
+}
+
+// What is queued is saved at once: a program killed before its first commit still finds the
+// work in its queue file at the next start.
+void TRunningProgram::RefreshWholeIndex() {
+    RefreshAllSources(m_queueFolders);
+    m_queue->SaveQueue();
+}
+
+void TRunningProgram::RefreshResetIndex() {
+    m_queue->Clear();
+    RefreshAllSources(m_queueFolders);
+    m_queue->SaveQueue();
+}
+
+// The drive is looked at again: the condition holds until there is space.
+void TRunningProgram::RecheckLowDiskSpace() {
+    if (!m_conditions) {
+        return;
+    }
+    TExecutionQueuePausedLowDiskSpace& lowDisk = m_conditions->LowDiskSpace();
+    if (lowDisk.IsPaused() && !m_target->IsDiskSpaceLow()) {
+        lowDisk.Clear();
+    }
+}
+
+// The running program, from the main window's creation to the end of the loop.
+int RunMainWindow(const std::vector<std::string>& parameters, TQuorDesktopSearchKernel& kernel,
+                  bool tray, bool startIndexing) {
+    TRunningProgram program(kernel);
+    return program.Run(parameters, tray, startIndexing);
 }
 
 }  // namespace
@@ -561,7 +709,7 @@ int RunProgram(int argc, char** argv) {
             config.GlobalSection().SetInteger(GlobalKeys::LastVersionInstalled, current);
         }
         const bool tray = HasSwitch(parameters, "tray");
-        const int code = RunMainWindow(parameters, programFile, kernel, tray, startIndexing);
+        const int code = RunMainWindow(parameters, kernel, tray, startIndexing);
         FreeAppConfig();
         // The instance's name is given up first, so that the new start does not hand over to
         // this one.
