@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "TestStreams.h"
 #include "converters/DocFilters.h"
 #include "platform/Utf16.h"
+#include "vreltest/TempFolder.h"
 
 namespace DudovOduvuzaruvNS::testing {
 namespace {
@@ -498,15 +500,16 @@ TEST_F(EntryPointsTest, ConversionParameters) {
     EXPECT_NE(linked.html.find("<link rel=\"Stylesheet\" href=\"/styles/preview.css\" />"),
               std::string::npos);
 
-    char folder[] = "/tmp/docfilters-temp-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    std::u16string wide(folder, folder + std::char_traits<char>::length(folder));
+    const vreltest::TempFolder scratch("docfilters-temp");
+    const std::string folder = scratch / "conversions";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::u16string wide(folder.begin(), folder.end());
     variant.vt = platform::VT_BSTR;
     variant.bstrVal = platform::SysAllocString(wide.c_str());
     EXPECT_EQ(s_set(u"TemporaryDirectory", variant), platform::S_OK);
     platform::VariantClear(&variant);
     EXPECT_EQ(Convert(Fixture("long.doc")).code, platform::S_OK);
-    EXPECT_EQ(rmdir(folder), 0) << "a temporary file was left behind";
+    EXPECT_EQ(rmdir(folder.c_str()), 0) << "a temporary file was left behind";
     // A folder that is gone: conversions fail cleanly rather than write elsewhere.
     EXPECT_NE(Convert(Fixture("long.doc")).code, platform::S_OK);
     variant.vt = platform::VT_BSTR;

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 
+#include "vreltest/Descriptors.h"
 #include "vreltest/TempFolder.h"
 
 // Weak, so that a test executable with options of its own keeps them.
@@ -32,22 +32,6 @@ extern "C" __attribute__((weak)) const char* __ubsan_default_options() {
 
 namespace {
 
-// The open descriptors of the process and what each names.
-std::map<int, std::string> OpenDescriptors() {
-    std::map<int, std::string> open;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry("/proc/self/fd", error), end;
-         !error && entry != end; entry.increment(error)) {
-        std::error_code unreadable;
-        const std::string target =
-            std::filesystem::read_symlink(entry->path(), unreadable).string();
-        if (!unreadable) {
-            open[std::atoi(entry->path().filename().c_str())] = target;
-        }
-    }
-    return open;
-}
-
 // A test that ends with a descriptor open inside a temporary folder that was removed during it
 // (a file of the test's own, left open by the code under test) fails. The settings store keeps
 // the ".lock" file of each root it used open until it moves to another folder: those are not
@@ -55,14 +39,14 @@ std::map<int, std::string> OpenDescriptors() {
 class DescriptorCheck : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         RemovedTempFoldersTaken();
-        m_before = OpenDescriptors();
+        m_before = vreltest::OpenDescriptors();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
         const std::vector<std::string> removed = RemovedTempFoldersTaken();
         if (removed.empty()) {
             return;
         }
-        for (const auto& [fd, target] : OpenDescriptors()) {
+        for (const auto& [fd, target] : vreltest::OpenDescriptors()) {
             const auto before = m_before.find(fd);
             if ((before != m_before.end() && before->second == target) || IsLockFile(target)) {
                 continue;

@@ -14,6 +14,7 @@
 
 #include "VrelFile/FileException.h"
 #include "platform/ProgramFolders.h"
+#include "vreltest/Descriptors.h"
 #include "vreltest/TempFolder.h"
 
 namespace {
@@ -36,10 +37,8 @@ std::vector<std::string> OpenTemps(const std::string& folder) {
     // The descriptors name the file by its canonical path.
     const std::string prefix = fs::canonical(folder).string() + "/";
     const std::string removed = " (deleted)";
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = fs::read_symlink(entry.path(), error).string();
-        if (error || target.rfind(prefix, 0) != 0 || target.size() < removed.size() ||
+    for (const auto& [fd, target] : vreltest::OpenDescriptorsUnder(prefix)) {
+        if (target.size() < prefix.size() + removed.size() ||
             target.compare(target.size() - removed.size(), removed.size(), removed) != 0) {
             continue;
         }
@@ -51,11 +50,10 @@ std::vector<std::string> OpenTemps(const std::string& folder) {
 
 // A path that reaches the open temporary file called `name` in `folder`.
 std::string OpenTempPath(const std::string& folder, const std::string& name) {
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        if (fs::read_symlink(entry.path(), error).string() ==
-            fs::canonical(folder).string() + "/" + name + " (deleted)") {
-            return entry.path().string();
+    const std::string wanted = fs::canonical(folder).string() + "/" + name + " (deleted)";
+    for (const auto& [fd, target] : vreltest::OpenDescriptors()) {
+        if (target == wanted) {
+            return "/proc/self/fd/" + std::to_string(fd);
         }
     }
     return std::string();

@@ -18,6 +18,7 @@
 #include "crawlerstest/CrawlerTestSupport.h"
 #include "platform/Locale.h"
 #include "platform/Utf16.h"
+#include "vreltest/Descriptors.h"
 
 namespace Crawlers::testing {
 namespace {
@@ -526,15 +527,7 @@ TEST_F(FileCrawlTest, AFileSwappedForALinkAfterItsCheckIsNotReadThroughIt) {
 // is closed again whether the file was indexed, unchanged, gone or its operation cancelled.
 // Descriptors open on files of the crawled tree (the settings store keeps its own lock files).
 std::int32_t OpenDescriptorCount(const std::string& tree) {
-    std::int32_t count = 0;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = fs::read_symlink(entry.path(), error).string();
-        if (!error && target.compare(0, tree.size(), tree) == 0) {
-            ++count;
-        }
-    }
-    return count;
+    return static_cast<std::int32_t>(vreltest::OpenDescriptorsUnder(tree).size());
 }
 
 TEST_F(FileCrawlTest, CompoundDocumentSummariesArriveAndNoDescriptorStaysOpen) {

@@ -19,6 +19,7 @@
 #include "RegistryTestFolder.h"
 #include "platform/RegistryFile.h"
 #include "platform/SystemError.h"
+#include "vreltest/Descriptors.h"
 
 namespace {
 
@@ -700,12 +701,7 @@ TEST_F(RegistryStoreTest, AFolderRemovedSinceIsMadeAgain) {
 }
 
 std::size_t OpenDescriptors() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
+    return vreltest::OpenDescriptors().size();
 }
 
 // The lock file of a root stays open between calls: one per root, whatever the number of

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OffscreenTest.h"
+#include "vreltest/Descriptors.h"
 
 namespace platform::shell {
 namespace {
@@ -16,14 +17,7 @@ class ShellNoticesTest : public OffscreenTest {
 protected:
     void TearDown() override { SetMessageHookForTesting(nullptr); }
 
-    static std::size_t OpenDescriptors() {
-        std::size_t count = 0;
-        for ([[maybe_unused]] const auto& entry :
-             std::filesystem::directory_iterator("/proc/self/fd")) {
-            ++count;
-        }
-        return count;
-    }
+    static std::size_t OpenDescriptors() { return vreltest::OpenDescriptors().size(); }
 };
 
 TEST_F(ShellNoticesTest, OffscreenNoBoxShowsAndTheTickStaysAsGiven) {

@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "appconfig/AppConfig.h"
 #include "platform/RegistryStore.h"
 #include "readers/FileInfo.h"
 #include "readers/extractors/CommaText.h"
 #include "readers/extractors/DocumentFileInfo.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace {
 
@@ -19,11 +21,8 @@ using Readers::TExtensionsClassifier;
 class ExtensionsClassifierTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        m_folder = ::testing::TempDir() + "classifier-" + std::to_string(getpid()) + "-" +
-                   std::to_string(++counter) + "/";
-        std::filesystem::create_directories(m_folder);
-        platform::registry::SetStoreFolder(m_folder);
+        m_settings = std::make_unique<vreltest::SettingsSandbox>("classifier");
+        m_folder = m_settings->Root();
         App::FreeAppConfig();
         std::ofstream(m_folder + "mime.types") << "# registered types\n"
                                                << "video/x-test\t\ttvid tv2\n"
@@ -37,10 +36,11 @@ protected:
     void TearDown() override {
         Readers::SetMimeTypesFile("/etc/mime.types");
         App::FreeAppConfig();
-        std::filesystem::remove_all(m_folder);
+        m_settings.reset();
     }
     App::TAppConfigUserConfigSection& User() { return App::GetAppConfig().UserSection(); }
 
+    std::unique_ptr<vreltest::SettingsSandbox> m_settings;
     std::string m_folder;
 };
 

@@ -12,6 +12,7 @@
 #include "mapi/MapiBinding.h"
 #include "mapi/fixture/MapiFixture.h"
 #include "platform/RegistryStore.h"
+#include "vreltest/SettingsSandbox.h"
 
 namespace MailReaders::testing {
 
@@ -32,14 +33,7 @@ inline std::string ReadAll(IMapiStream& stream) {
 // A registry store of the test's own, optionally with a configured Outlook of one version.
 class ScratchRegistry {
 public:
-    ScratchRegistry() {
-        m_folder =
-            "/tmp/mapi-registry-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++);
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        platform::registry::SetStoreFolder(m_folder);
-    }
-    ~ScratchRegistry() { std::filesystem::remove_all(m_folder); }
+    ScratchRegistry() : m_settings("mapi-registry") {}
     void Write(platform::registry::HKEY root, const std::string& key, const std::string& name,
                const std::string& value) {
         Zem::TZemRegistry registry(root, 0xF003F);
@@ -56,8 +50,7 @@ public:
     }
 
 private:
-    std::string m_folder;
-    static inline int s_counter = 0;
+    vreltest::SettingsSandbox m_settings;
 };
 
 // A test with the fixture provider installed (and removed at its end) over a registry of its
