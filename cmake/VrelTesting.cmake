@@ -18,6 +18,11 @@ set(VREL_TEST_TIMEOUT 900)
 # instead of slowing every quick loop unseen; the labels below give it the whole limit again.
 math(EXPR VREL_QUICK_TEST_TIMEOUT "${VREL_TEST_TIMEOUT} / 3")
 
+# The fuzz targets' harnesses (fuzz/*Harness.h: what a target does with one input), which the
+# tests replay over the committed inputs. The fuzz build declares the same library.
+add_library(vrel_fuzz_harnesses INTERFACE)
+target_include_directories(vrel_fuzz_harnesses INTERFACE "${PROJECT_SOURCE_DIR}/fuzz")
+
 function(vrel_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})

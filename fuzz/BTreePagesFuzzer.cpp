@@ -16,9 +16,9 @@
 #include <sstream>
 #include <string>
 
-#include "TestTree.h"
 #include "VrelBTree/BTreeException.h"
 #include "VrelBTree/BTreeMap.h"
+#include "vrelbtreetest/TestTree.h"
 
 namespace {
 

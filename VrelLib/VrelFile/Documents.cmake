@@ -30,7 +30,7 @@ target_sources(VrelFile_tests PRIVATE
     tests/SubBinaryStreamBufTest.cpp)
 target_link_libraries(VrelFile_tests PRIVATE platform_folders)
 # The fuzz target's reading, replayed over its committed crashers.
-target_include_directories(VrelFile_tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/../../fuzz")
+target_link_libraries(VrelFile_tests PRIVATE vrel_fuzz_harnesses)
 target_compile_definitions(VrelFile_tests PRIVATE
     "VREL_FILE_TESTDATA=\"${CMAKE_CURRENT_LIST_DIR}/../../testdata\""
     "VREL_FUZZ_CORPUS=\"${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus\"")

@@ -8,8 +8,6 @@
 #include <algorithm>
 
 #include "CategoryWindowTestSupport.h"
-#include "FileIndexFixture.h"
-#include "MediaIndexFixture.h"
 #include "OffscreenWindowTest.h"
 #include "app/AutomationKernel.h"
 #include "app/MainWindow.h"
@@ -18,6 +16,8 @@
 #include "platform/ShellNotices.h"
 #include "queue/ExecutionQueue.h"
 #include "services/reports/UsageReporting.h"
+#include "uisearchtest/FileIndexFixture.h"
+#include "uisearchtest/MediaIndexFixture.h"
 #include "vreltest/TempFolder.h"
 
 namespace App {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "LoopbackHttpServer.h"
 #include "Zem/ZemRegistry.h"
 #include "app/AppUpdates.h"
 #include "app/IntegrationInstaller.h"
@@ -17,6 +16,7 @@
 #include "appconfig/Branding.h"
 #include "appconfig/InstallId.h"
 #include "configtest/ConfigTestFolder.h"
+#include "servicestest/LoopbackHttpServer.h"
 
 namespace App {
 namespace {

@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include "FileIndexFixture.h"
-#include "LoopbackHttpServer.h"
 #include "PlaceholderFrames.h"
 #include "Zem/ZemRegistry.h"
 #include "app/CategoryFrames.h"
@@ -41,6 +39,8 @@
 #include "search/categories/music/MusicSearchFrame.h"
 #include "search/categories/videos/VideosSearchFrame.h"
 #include "services/ProtocolPages.h"
+#include "servicestest/LoopbackHttpServer.h"
+#include "uisearchtest/FileIndexFixture.h"
 #include "vreltest/TempFolder.h"
 
 // The engine's own code deletes some of its objects through a base of another size (seen in

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "FreeXLReference.h"
 #include "ReaderChild.h"
+#include "converterstest/FreeXLReference.h"
 #include "excel/XLSConverter.h"
 
 namespace {

@@ -31,14 +31,14 @@
 #include <string>
 #include <vector>
 
-#include "FakeSearchEnvironment.h"
-#include "FileIndexFixture.h"
 #include "appconfig/AppConfig.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
 #include "platform/RegistryStore.h"
 #include "search/categories/files/FilesSearchFrame.h"
 #include "search/categories/pictures/PicturesSearchFrame.h"
+#include "uisearchtest/FakeSearchEnvironment.h"
+#include "uisearchtest/FileIndexFixture.h"
 
 namespace {
 

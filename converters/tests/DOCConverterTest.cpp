@@ -7,10 +7,10 @@
 #include <cstring>
 #include <sstream>
 
-#include "CompoundFileBuilder.h"
 #include "ConverterExceptions.h"
 #include "TestStreams.h"
 #include "VrelFile/MemoryBuffer.h"
+#include "vrelfiletest/CompoundFileBuilder.h"
 
 namespace DudovOduvuzaruvNS {
 namespace {

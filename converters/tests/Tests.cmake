@@ -23,17 +23,21 @@ vrel_add_test(converters_tests
         tests/XLSReaderTest.cpp
     LIBS DocFiltersCore platform_folders ${CMAKE_DL_LIBS})
 add_dependencies(converters_tests DocFilters110)
-# FreeXL reads the workbook fixtures beside the converter's own reader, for comparison.
+# FreeXL reads the workbook fixtures beside the converter's own reader, for comparison: the
+# tests and the readers' comparison in bench/ share that reading (converterstest/...).
 pkg_check_modules(FREEXL_REFERENCE REQUIRED IMPORTED_TARGET freexl)
-target_link_libraries(converters_tests PRIVATE PkgConfig::FREEXL_REFERENCE)
+add_library(converters_testing INTERFACE)
+target_include_directories(converters_testing INTERFACE "${PROJECT_SOURCE_DIR}/converters/testing/include")
+# The conversion library is an object library: its users link it themselves.
+target_link_libraries(converters_testing INTERFACE PkgConfig::FREEXL_REFERENCE)
+target_link_libraries(converters_tests PRIVATE converters_testing)
 target_compile_definitions(converters_tests PRIVATE
     "DOCFILTERS_LIBRARY=\"$<TARGET_FILE:DocFilters110>\""
     "DOCFILTERS_TESTDATA=\"${PROJECT_SOURCE_DIR}/testdata\""
     "DOCFILTERS_FUZZ_CORPUS=\"${PROJECT_SOURCE_DIR}/fuzz/corpus-word\""
     "DOCFILTERS_PPT_FUZZ_CORPUS=\"${PROJECT_SOURCE_DIR}/fuzz/corpus-powerpoint\""
     "DOCFILTERS_XLS_FUZZ_CORPUS=\"${PROJECT_SOURCE_DIR}/fuzz/corpus-xls\"")
-target_include_directories(converters_tests PRIVATE "${PROJECT_SOURCE_DIR}/fuzz"
-    "${PROJECT_SOURCE_DIR}/VrelLib/VrelFile/tests")
+target_link_libraries(converters_tests PRIVATE vrel_fuzz_harnesses VrelFile_testing)
 # The compound-file builder of the file library's tests names its fixture folder.
 target_compile_definitions(converters_tests PRIVATE
     "VREL_FILE_TESTDATA=\"${PROJECT_SOURCE_DIR}/testdata\"")

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "ConverterExceptions.h"
-#include "FreeXLReference.h"
 #include "ReaderChild.h"
 #include "TestStreams.h"
 #include "TextOutputDevice.h"
 #include "Vrel/Services.h"
 #include "VrelFile/MemoryBuffer.h"
+#include "converterstest/FreeXLReference.h"
 #include "excel/BIFF8Reader.h"
 #include "excel/XLSConverter.h"
 

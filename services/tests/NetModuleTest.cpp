@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
-#include "LoopbackHttpServer.h"
-#include "ProcessMaps.h"
 #include "services/UrlMoniker.h"
+#include "servicestest/LoopbackHttpServer.h"
+#include "servicestest/ProcessMaps.h"
 
 namespace Services {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LoopbackHttpServer.h"
-#include "TestOwner.h"
+#include "servicestest/LoopbackHttpServer.h"
+#include "servicestest/TestOwner.h"
 
 namespace Services {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LoopbackHttpServer.h"
+#include "servicestest/LoopbackHttpServer.h"
 
 namespace Services {
 namespace {

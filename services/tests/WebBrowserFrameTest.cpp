@@ -18,11 +18,11 @@
 
 #include <gtest/gtest.h>
 
-#include "LoopbackHttpServer.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
 #include "platform/RegistryStore.h"
 #include "services/ProtocolPages.h"
+#include "servicestest/LoopbackHttpServer.h"
 #include "vreltest/SettingsSandbox.h"
 
 // The engine's own code deletes some of its objects through a base of another size (seen in

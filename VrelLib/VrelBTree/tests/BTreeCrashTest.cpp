@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TestTree.h"
 #include "platform/FileMapping.h"
 #include "platform/Utf16.h"
+#include "vrelbtreetest/TestTree.h"
 #include "vreltest/KillAtSync.h"
 #include "vreltest/TempFolder.h"
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TestTree.h"
 #include "VrelBTree/BTreeException.h"
+#include "vrelbtreetest/TestTree.h"
 #include "vreltest/TempFolder.h"
 
 namespace btreetest {

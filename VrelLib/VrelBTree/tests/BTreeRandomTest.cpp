@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TestTree.h"
 #include "VrelBTree/BTreeMap.h"
+#include "vrelbtreetest/TestTree.h"
 #include "vreltest/TempFolder.h"
 
 namespace btreetest {

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "TestTree.h"
 #include "VrelBTree/BTreeException.h"
 #include "VrelFile/FileException.h"
 #include "platform/FileMapping.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf16.h"
+#include "vrelbtreetest/TestTree.h"
 #include "vreltest/TempFolder.h"
 
 namespace btreetest {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "CompoundFileBuilder.h"
 #include "VrelDetection/FileDetection.h"
 #include "VrelFile/MemoryBuffer.h"
+#include "vrelfiletest/CompoundFileBuilder.h"
 
 namespace {
 

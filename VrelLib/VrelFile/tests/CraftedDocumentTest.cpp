@@ -9,11 +9,11 @@
 #include <string>
 
 #include "CompoundDocumentHarness.h"
-#include "CompoundFileBuilder.h"
 #include "VrelBase/BinaryStreamBufWrapper.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "VrelFile/PropertyStorage.h"
 #include "VrelFile/Storage.h"
+#include "vrelfiletest/CompoundFileBuilder.h"
 #include "vreltest/TempFolder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CompoundDocumentHarness.h"
-#include "CompoundFileBuilder.h"
+#include "vrelfiletest/CompoundFileBuilder.h"
 #include "vreltest/TempFolder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "CompoundFileBuilder.h"
+#include "vrelfiletest/CompoundFileBuilder.h"
 
 namespace proptest {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <tuple>
 
-#include "CompoundFileBuilder.h"
 #include "PropertySetBuilder.h"
 #include "Vrel/Services.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "VrelFile/Storage.h"
+#include "vrelfiletest/CompoundFileBuilder.h"
 #include "vreltest/TempFolder.h"
 
 namespace {

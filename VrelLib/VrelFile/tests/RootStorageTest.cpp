@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CompoundFileBuilder.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "VrelFile/Storage.h"
+#include "vrelfiletest/CompoundFileBuilder.h"
 #include "vreltest/TempFolder.h"
 
 namespace {

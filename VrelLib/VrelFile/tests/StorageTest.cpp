@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "CompoundFileBuilder.h"
 #include "PropertySetBuilder.h"
 #include "VrelFile/MemoryBuffer.h"
+#include "vrelfiletest/CompoundFileBuilder.h"
 #include "vreltest/TempFolder.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <mutex>
 #include <thread>
 
-#include "../LoopbackHttpServer.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
 #include "platform/RegistryStore.h"
 #include "services/reports/ErrorManager.h"
 #include "services/reports/StreamScrambler.h"
 #include "services/reports/UsageReporting.h"
+#include "servicestest/LoopbackHttpServer.h"
 #include "vreltest/SettingsSandbox.h"
 
 namespace Services::Reports {

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "../TestOwner.h"
 #include "UpdateTestSupport.h"
 #include "Zem/NotificationCtrl.h"
 #include "services/update/ComponentArchive.h"
+#include "servicestest/TestOwner.h"
 
 namespace Services::Update {
 namespace {

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "NetModule.h"
-#include "ProcessMaps.h"
 #include "UpdateTestSupport.h"
+#include "servicestest/ProcessMaps.h"
 
 namespace Services::Update {
 namespace {

@@ -11,12 +11,12 @@
 #include <mutex>
 #include <tuple>
 
-#include "../LoopbackHttpServer.h"
-#include "../TestOwner.h"
 #include "UpdateTestSupport.h"
 #include "Zem/PendingFileActions.h"
 #include "Zem/ZemRegistry.h"
 #include "services/update/UpdateInformation.h"
+#include "servicestest/LoopbackHttpServer.h"
+#include "servicestest/TestOwner.h"
 
 namespace Services::Update {
 namespace {

@@ -8,13 +8,13 @@
 #include <mutex>
 #include <thread>
 
-#include "../LoopbackHttpServer.h"
-#include "../TestOwner.h"
 #include "UpdateTestSupport.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
 #include "services/reports/UsageReporting.h"
 #include "services/update/InstalledComponentsRegistry.h"
+#include "servicestest/LoopbackHttpServer.h"
+#include "servicestest/TestOwner.h"
 
 namespace Services::Update {
 namespace {

@@ -7,9 +7,9 @@
 #include <map>
 #include <mutex>
 
-#include "../LoopbackHttpServer.h"
-#include "../TestOwner.h"
 #include "UpdateTestSupport.h"
+#include "servicestest/LoopbackHttpServer.h"
+#include "servicestest/TestOwner.h"
 
 namespace Services::Update {
 namespace {

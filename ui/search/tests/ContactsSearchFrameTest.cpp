@@ -11,12 +11,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "FakeSearchEnvironment.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/contacts/ThunderbirdContacts.h"
 #include "crawlerstest/MailCrawlerTestSupport.h"
 #include "gui/PopupMenu.h"
 #include "gui/Screen.h"
+#include "uisearchtest/FakeSearchEnvironment.h"
 
 namespace search::contacts {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "FakeSearchEnvironment.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
 #include "search/FileDetailCommanderOperationFrame.h"
 #include "search/categories/files/FileDetailsFrame.h"
 #include "toolkit/viewbase/Drawing.h"
+#include "uisearchtest/FakeSearchEnvironment.h"
 
 namespace search {
 namespace {

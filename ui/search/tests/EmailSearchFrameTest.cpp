@@ -29,7 +29,6 @@
 #include <optional>
 
 #include "EmailTestSupport.h"
-#include "FakeSearchEnvironment.h"
 #include "appconfig/AppConfig.h"
 #include "crawlers/mail/MailFolderFilters.h"
 #include "crawlers/mail/ThunderbirdCrawler.h"
@@ -39,6 +38,7 @@
 #include "gui/Screen.h"
 #include "platform/Utf16.h"
 #include "readers/mail/MailFolderTrees.h"
+#include "uisearchtest/FakeSearchEnvironment.h"
 
 namespace search::email {
 namespace {

@@ -12,8 +12,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "FakeSearchEnvironment.h"
-#include "FileIndexFixture.h"
 #include "SearchTestSettings.h"
 #include "Zem/DateTimeHelpers.h"
 #include "gui/PopupMenu.h"
@@ -22,6 +20,8 @@
 #include "search/RegisteredSearchFrames.h"
 #include "search/SearchTexts.h"
 #include "toolkit/images/ShellIcons.h"
+#include "uisearchtest/FakeSearchEnvironment.h"
+#include "uisearchtest/FileIndexFixture.h"
 
 namespace search::files {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MediaIndexFixture.h"
 #include "ResultFrameTestBase.h"
 #include "SearchTestSettings.h"
+#include "uisearchtest/MediaIndexFixture.h"
 
 namespace search::testing {
 

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "EmailTestSupport.h"
-#include "FakeSearchEnvironment.h"
 #include "VrelFile/MemoryBuffer.h"
 #include "VrelFile/Storage.h"
 #include "crawlerstest/OutlookTestSupport.h"
@@ -35,6 +34,7 @@
 #include "search/categories/email/InlineImages.h"
 #include "search/categories/email/OutlookMessages.h"
 #include "search/categories/email/SaveMessage.h"
+#include "uisearchtest/FakeSearchEnvironment.h"
 #include "vcl/Stream.h"
 #include "vcl/Strings.h"
 

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <mutex>
 
-#include "FakeSearchEnvironment.h"
 #include "readers/extractors/ConversionTools.h"
 #include "readers/extractors/DocumentConverterThread.h"
 #include "readers/extractors/DocumentFileInfo.h"
 #include "search/DocumentConverter.h"
 #include "search/categories/files/FilesSearchFrame.h"
+#include "uisearchtest/FakeSearchEnvironment.h"
 #include "vreltest/TempFolder.h"
 
 namespace search {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "FakeSearchEnvironment.h"
 #include "gui/Screen.h"
 #include "search/ResultSearchFrame.h"
+#include "uisearchtest/FakeSearchEnvironment.h"
 
 namespace search::testing {
 

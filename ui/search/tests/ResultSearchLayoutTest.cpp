@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "FakeSearchEnvironment.h"
-#include "FileIndexFixture.h"
 #include "SearchTestSettings.h"
 #include "appconfig/Branding.h"
 #include "crawlers/filter/OptionFilesFrm.h"
@@ -27,6 +25,8 @@
 #include "search/categories/files/FileDetailsFrame.h"
 #include "search/categories/files/FilesSearchFrame.h"
 #include "toolkit/viewbase/Drawing.h"
+#include "uisearchtest/FakeSearchEnvironment.h"
+#include "uisearchtest/FileIndexFixture.h"
 #include "vcl/Stream.h"
 
 namespace search::files {

@@ -7,8 +7,8 @@
 
 #include <stdexcept>
 
-#include "FakeSearchEnvironment.h"
 #include "queue/ExecutionQueue.h"
+#include "uisearchtest/FakeSearchEnvironment.h"
 
 namespace search {
 namespace {

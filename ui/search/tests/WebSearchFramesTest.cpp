@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FakeSearchEnvironment.h"
 #include "SearchTestSettings.h"
 #include "Zem/ZemRegistry.h"
 #include "appconfig/Branding.h"
 #include "gui/Bitmap.h"
 #include "gui/Screen.h"
 #include "platform/RegistryStore.h"
+#include "uisearchtest/FakeSearchEnvironment.h"
 
 namespace search {
 namespace {

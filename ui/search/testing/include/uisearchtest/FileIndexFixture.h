@@ -77,6 +77,17 @@ struct TFixtureFile {
     std::int32_t topic = 3;
 };
 
+// The location prefixes of a document in the folder, as the file crawler makes them: the folder
+// and each folder above it, each followed by "/*".
+inline std::vector<std::u16string> LocationPrefixes(const std::string& folder) {
+    std::vector<std::u16string> locations;
+    for (std::string prefix = folder; !prefix.empty();
+         prefix = prefix.substr(0, prefix.rfind('/'))) {
+        locations.push_back(platform::Utf8ToUtf16(prefix + "/*"));
+    }
+    return locations;
+}
+
 class FileIndexFixture {
 public:
     void Open(const std::string& root) {
@@ -99,15 +110,10 @@ public:
         }
         const std::string folder = path.substr(0, path.rfind('/'));
         const std::string name = path.substr(path.rfind('/') + 1);
-        std::vector<std::u16string> locations;
-        for (std::string prefix = folder; !prefix.empty();
-             prefix = prefix.substr(0, prefix.rfind('/'))) {
-            locations.push_back(platform::Utf8ToUtf16(prefix + "/*"));
-        }
         TDesktopIndexCustomFieldsList fields;
         fields.AddValue(0, kTextKind, platform::Utf8ToUtf16(folder));
         fields.AddValue(1, kIntegerKind, file.topic);
-        fields.AddValue(2, kTextKind, IndexWords(locations));
+        fields.AddValue(2, kTextKind, IndexWords(LocationPrefixes(folder)));
         fields.AddValue(4000, kDateKind, TDateValue{file.utcDate});
         // The index keeps a 32-bit size: larger files are stored at its largest value.
         fields.AddValue(4001, kIntegerKind,

@@ -8,11 +8,11 @@
 #include <map>
 #include <string>
 
-#include "FileIndexFixture.h"
 #include "Zem/DateTimeHelpers.h"
 #include "platform/Locale.h"
 #include "readers/FileInfo.h"
 #include "readers/extractors/ReaderRegistration.h"
+#include "uisearchtest/FileIndexFixture.h"
 
 namespace search::testing {
 
@@ -82,15 +82,10 @@ public:
         const std::string folder = path.substr(0, path.rfind('/'));
         const std::string name = path.substr(path.rfind('/') + 1);
         const std::string extension = name.substr(name.rfind('.') + 1);
-        std::vector<std::u16string> locations;
-        for (std::string prefix = folder; !prefix.empty();
-             prefix = prefix.substr(0, prefix.rfind('/'))) {
-            locations.push_back(platform::Utf8ToUtf16(prefix + "/*"));
-        }
         TDesktopIndexCustomFieldsList fields;
         fields.AddValue(0, kTextKind, platform::Utf8ToUtf16(folder));
         fields.AddValue(1, kIntegerKind, topic);
-        fields.AddValue(2, kTextKind, IndexWords(locations));
+        fields.AddValue(2, kTextKind, IndexWords(LocationPrefixes(folder)));
         fields.AddValue(4000, kDateKind, TDateValue{utcDate});
         fields.AddValue(4001, kIntegerKind,
                         static_cast<std::int32_t>(std::filesystem::file_size(path)));
