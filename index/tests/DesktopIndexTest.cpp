@@ -259,6 +259,13 @@ protected:
     std::unique_ptr<vreltest::MemoryFileEnv> m_memory;
 };
 
+// The tests that only some places give: the modes of files and the kills and power cuts of an
+// index on disk; the power cuts and the shrink's folder logic with the program's lexicon, whose
+// files go through the index's file system object; the fault controls of the tests' lexicon.
+class OnDiskIndexTest : public DesktopIndexTest {};
+class ProgramLexiconOnDiskIndexTest : public DesktopIndexTest {};
+class TestLexiconIndexTest : public DesktopIndexTest {};
+
 struct QueryCase {
     const char16_t* query;
     const char* ids;
@@ -672,10 +679,7 @@ TEST_P(DesktopIndexTest, DuplicateLocationKeepsTheOtherUncommittedDocuments) {
 
 // After the commit point a failing lexicon commit was answered by a rollback, which left the
 // dictionary files and the index files out of step.
-TEST_P(DesktopIndexTest, FailingLexiconCommitIsCompletedNeverRolledBack) {
-    if (ProgramLexicon()) {
-        GTEST_SKIP() << "the fault control is the tests' lexicon's";
-    }
+TEST_P(TestLexiconIndexTest, FailingLexiconCommitIsCompletedNeverRolledBack) {
     auto index = Open();
     AddDoc(*index, kDocs[0]);
     index->Commit();
@@ -771,10 +775,7 @@ TEST_P(DesktopIndexTest, FolderStatesAtCreation) {
 }
 
 // The index's files were created 0666 less the umask: readable by every user of the machine.
-TEST_P(DesktopIndexTest, IndexFilesAreTheUsersAlone) {
-    if (InMemory()) {
-        GTEST_SKIP() << "the modes of files on disk";
-    }
+TEST_P(OnDiskIndexTest, IndexFilesAreTheUsersAlone) {
     const mode_t saved = ::umask(022);
     {
         auto index = Open();
@@ -1198,10 +1199,7 @@ TEST_P(DesktopIndexTest, ACommitSyncsEachFileOnlyAtItsSteps) {
     EXPECT_EQ(Ids(*index, u"@all"), "[1,2]");
 }
 
-TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) {
-    if (InMemory()) {
-        GTEST_SKIP() << "kills and power cuts of the index on disk";
-    }
+TEST_P(OnDiskIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) {
     CutAtEveryPoint(
         TCuts::kKills, CommitTheFirstTwoDocuments(),
         [&](platform::FileEnv& env, auto arm) { CommitTheChange(env, arm); },
@@ -1211,13 +1209,7 @@ TEST_P(DesktopIndexTest, KilledAtEveryWriteOfACommitShowsTheStateBeforeOrAfter) 
 // Power lost at each sync, rename and delete of a commit (the index's and its lexicon library's)
 // and at every fifth write: unlike after a kill, what was written but not synced is gone (or torn
 // at a sector boundary); the reopened index shows the state before or after, as after a kill.
-TEST_P(DesktopIndexTest, PowerLostAtEverySyncOfACommitShowsTheStateBeforeOrAfter) {
-    if (InMemory()) {
-        GTEST_SKIP() << "kills and power cuts of the index on disk";
-    }
-    if (!ProgramLexicon()) {
-        GTEST_SKIP() << "the tests' lexicon writes its files past the index's file system";
-    }
+TEST_P(ProgramLexiconOnDiskIndexTest, PowerLostAtEverySyncOfACommitShowsTheStateBeforeOrAfter) {
     CutAtEveryPoint(
         TCuts::kPowerLosses, CommitTheFirstTwoDocuments(),
         [&](platform::FileEnv& env, auto arm) { CommitTheChange(env, arm); },
@@ -1226,13 +1218,7 @@ TEST_P(DesktopIndexTest, PowerLostAtEverySyncOfACommitShowsTheStateBeforeOrAfter
 
 // A shrink cut off at any of its file calls, and the opening that recovers from it cut off in
 // turn, leaves the same live documents, whole, under their old IDs or renumbered.
-TEST_P(DesktopIndexTest, KilledAtEveryFileCallOfAShrinkKeepsTheLiveDocuments) {
-    if (InMemory()) {
-        GTEST_SKIP() << "kills and power cuts of the index on disk";
-    }
-    if (!ProgramLexicon()) {
-        GTEST_SKIP() << "the folder logic is the same with either lexicon";
-    }
+TEST_P(ProgramLexiconOnDiskIndexTest, KilledAtEveryFileCallOfAShrinkKeepsTheLiveDocuments) {
     const std::string folder = m_dir.Path() + "/Index";
     CutAtEveryPoint(
         TCuts::kKills, CopyTheShrinksDocuments(),
@@ -1252,13 +1238,7 @@ TEST_P(DesktopIndexTest, KilledAtEveryFileCallOfAShrinkKeepsTheLiveDocuments) {
 // A shrink on the power-loss file system, the power lost at each of its syncs, renames and
 // deletes (and at every fifth write), its unsynced data dropped or torn: the next opening finds
 // the same live documents, whole, under their old IDs or renumbered.
-TEST_P(DesktopIndexTest, PowerLostAtAnyCallOfAShrinkKeepsTheLiveDocuments) {
-    if (InMemory()) {
-        GTEST_SKIP() << "kills and power cuts of the index on disk";
-    }
-    if (!ProgramLexicon()) {
-        GTEST_SKIP() << "the tests' lexicon writes its files past the index's file system";
-    }
+TEST_P(ProgramLexiconOnDiskIndexTest, PowerLostAtAnyCallOfAShrinkKeepsTheLiveDocuments) {
     CutAtEveryPoint(
         TCuts::kPowerLosses, CopyTheShrinksDocuments(),
         [&](platform::FileEnv& env, auto arm) {
@@ -1328,14 +1308,23 @@ TEST_P(DesktopIndexTest, DoubleByteDocumentsAreFoundByQueriesInTheirWords) {
     }
 }
 
+std::string PlaceName(const ::testing::TestParamInfo<TIndexPlace>& info) {
+    return info.param == TIndexPlace::kTestLexicon      ? "TestLexicon"
+           : info.param == TIndexPlace::kProgramLexicon ? "ProgramLexicon"
+                                                        : "MemoryFiles";
+}
+
 INSTANTIATE_TEST_SUITE_P(Lexicons, DesktopIndexTest,
                          ::testing::Values(TIndexPlace::kTestLexicon, TIndexPlace::kProgramLexicon,
                                            TIndexPlace::kMemoryFiles),
-                         [](const ::testing::TestParamInfo<TIndexPlace>& info) {
-                             return info.param == TIndexPlace::kTestLexicon      ? "TestLexicon"
-                                    : info.param == TIndexPlace::kProgramLexicon ? "ProgramLexicon"
-                                                                                 : "MemoryFiles";
-                         });
+                         PlaceName);
+INSTANTIATE_TEST_SUITE_P(Lexicons, OnDiskIndexTest,
+                         ::testing::Values(TIndexPlace::kTestLexicon, TIndexPlace::kProgramLexicon),
+                         PlaceName);
+INSTANTIATE_TEST_SUITE_P(Lexicons, ProgramLexiconOnDiskIndexTest,
+                         ::testing::Values(TIndexPlace::kProgramLexicon), PlaceName);
+INSTANTIATE_TEST_SUITE_P(Lexicons, TestLexiconIndexTest,
+                         ::testing::Values(TIndexPlace::kTestLexicon), PlaceName);
 
 }  // namespace
 }  // namespace IndexEngine
