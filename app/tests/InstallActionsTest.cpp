@@ -24,13 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace reg = platform::registry;
 
-class InstallActionsTest : public testing::ConfigTest {
-protected:
-    void SetUp() override {
-        ConfigTest::SetUp();
-        ::setenv("XDG_CONFIG_HOME", (m_root + "config/").c_str(), 1);
-    }
-};
+// The configuration home of the test's settings sandbox takes the autostart entry.
+using InstallActionsTest = testing::ConfigTest;
 
 TEST_F(InstallActionsTest, AppPathsAndTheAutostartEntryComeAndGo) {
     const std::string program = "/opt/tds/bin/TalvorenDesktopSearch";

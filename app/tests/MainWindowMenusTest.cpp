@@ -50,7 +50,6 @@ class MainWindowMenusTest : public testing::OffscreenWindowTest {
 protected:
     void SetUp() override {
         OffscreenWindowTest::SetUp();
-        ::setenv("XDG_CONFIG_HOME", (m_root + "config/").c_str(), 1);
         m_hotKeys = std::make_shared<FakeHotKeys>();
     }
     void TearDown() override {

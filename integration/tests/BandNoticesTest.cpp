@@ -169,7 +169,6 @@ TEST_F(BandNoticesTest, AQueryAddedInOneToolbarReachesTheOthersThroughTheProgram
 // program's close notice (the integrations page switched the band off) ends it.
 TEST_F(BandNoticesTest, TheRunnersSearchBandClosesOnTheProgramsNotice) {
     // The child reads the settings of this test's folder and shows no window anywhere.
-    ::setenv("XDG_CONFIG_HOME", (m_root + "config/").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The runner is no test program: under the sanitizers its leak checker is told what the test
     // programs' own defaults tell theirs (the font and window libraries keep caches to the end).
