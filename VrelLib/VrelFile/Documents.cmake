@@ -32,5 +32,4 @@ target_link_libraries(VrelFile_tests PRIVATE platform_folders)
 # The fuzz target's reading, replayed over its committed crashers.
 target_link_libraries(VrelFile_tests PRIVATE vrel_fuzz_harnesses)
 target_compile_definitions(VrelFile_tests PRIVATE
-    "VREL_FILE_TESTDATA=\"${CMAKE_CURRENT_LIST_DIR}/../../testdata\""
     "VREL_FUZZ_CORPUS=\"${CMAKE_CURRENT_LIST_DIR}/../../fuzz/corpus\"")

@@ -38,6 +38,3 @@ target_compile_definitions(converters_tests PRIVATE
     "DOCFILTERS_PPT_FUZZ_CORPUS=\"${PROJECT_SOURCE_DIR}/fuzz/corpus-powerpoint\""
     "DOCFILTERS_XLS_FUZZ_CORPUS=\"${PROJECT_SOURCE_DIR}/fuzz/corpus-xls\"")
 target_link_libraries(converters_tests PRIVATE vrel_fuzz_harnesses VrelFile_testing)
-# The compound-file builder of the file library's tests names its fixture folder.
-target_compile_definitions(converters_tests PRIVATE
-    "VREL_FILE_TESTDATA=\"${PROJECT_SOURCE_DIR}/testdata\"")
