@@ -38,25 +38,15 @@ inline std::unique_ptr<IndexEngine::TDesktopIndexCustomFieldsDefinitionsList> Fi
     return defs;
 }
 
-class TTextSource : public IndexEngine::TDesktopIndexKeywordSourceBaseWide {
-public:
-    explicit TTextSource(const std::u16string& text) {
-        IndexEngine::SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()),
-                                            false, m_words);
-    }
-    bool ReadWide(std::u16string& word) override {
-        if (m_next >= m_words.size()) {
-            word.clear();
-            return false;
-        }
-        word = m_words[m_next++];
-        return true;
-    }
-
-private:
-    IndexEngine::TWideWords m_words;
-    std::size_t m_next = 0;
-};
+// A document's text as its keyword source: its words, cut at the index's word separators.
+inline IndexEngine::TDesktopIndexStringsAdapterKeywordSource TextSource(const std::u16string& text) {
+    IndexEngine::TWideWords words;
+    IndexEngine::SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()), false,
+                                        words);
+    return IndexEngine::TDesktopIndexStringsAdapterKeywordSource(
+        vcl::IPtr<IndexEngine::IDesktopIndexStringsAdapter>(
+            new IndexEngine::TDesktopIndexWideStringListAdapter(std::move(words))));
+}
 
 inline vcl::IPtr<vcl::IInterface> IndexWords(const std::vector<std::u16string>& words) {
     std::u16string shown;
@@ -122,7 +112,7 @@ public:
             name.find('.') == std::string::npos ? "" : name.substr(name.rfind('.') + 1);
         fields.AddValue(4002, kTextKind, IndexWords({platform::Utf8ToUtf16(extension)}));
         fields.AddValue(4003, kTextKind, IndexWords({platform::Utf8ToUtf16(name)}));
-        TTextSource source(platform::Utf8ToUtf16(file.content));
+        auto source = TextSource(platform::Utf8ToUtf16(file.content));
         // The location as the crawler makes it: lossless for names that are not UTF-8.
         return index->AddDocument(platform::PathToUtf16(path), nullptr, file.utcDate, 0, &fields,
                                   &source, nullptr);

@@ -134,7 +134,7 @@ public:
                 read.clear();
             }
         }
-        TTextSource source(words);
+        auto source = TextSource(words);
         EXPECT_GE(index->AddDocument(platform::Utf8ToUtf16(path), nullptr, utcDate, 0, &fields,
                                      &source, nullptr),
                   0);
