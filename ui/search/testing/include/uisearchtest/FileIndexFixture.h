@@ -39,7 +39,8 @@ inline std::unique_ptr<IndexEngine::TDesktopIndexCustomFieldsDefinitionsList> Fi
 }
 
 // A document's text as its keyword source: its words, cut at the index's word separators.
-inline IndexEngine::TDesktopIndexStringsAdapterKeywordSource TextSource(const std::u16string& text) {
+inline IndexEngine::TDesktopIndexStringsAdapterKeywordSource TextSource(
+    const std::u16string& text) {
     IndexEngine::TWideWords words;
     IndexEngine::SplitWideTextIntoWords(text.data(), static_cast<std::int32_t>(text.size()), false,
                                         words);
